@@ -1,0 +1,14 @@
+// The file selection form: the names of the file to convert and of the
+// output file, typed behind two prompts.
+#ifndef LINDRA_APP_FORM_H_
+#define LINDRA_APP_FORM_H_
+
+// Draws the form, reads both names, opens the input and creates the output,
+// then hides the cursor.  Ends the program with exit code 1 for an empty
+// name and 0 when the input cannot be opened.
+void RunForm();
+
+// The program's last step, also taken when the input cannot be opened.
+[[noreturn]] void FinishProgram();
+
+#endif  // LINDRA_APP_FORM_H_

@@ -1,0 +1,92 @@
+// The PC that the program runs on: the text screen of page 0, the keyboard
+// and the few DOS services it uses.  The core (app, screen, runtime) reaches
+// the machine only through these calls; each host implements them, the POSIX
+// one on a terminal.  Numbers follow the PC's own conventions: 8-bit columns
+// and rows counted from 0, cells of a character byte then an attribute byte,
+// DOS error numbers.
+#ifndef LINDRA_PLATFORM_PC_H_
+#define LINDRA_PLATFORM_PC_H_
+
+#include <stddef.h>
+#include <stdint.h>
+
+// ---- Video ----------------------------------------------------------------
+
+// The current video mode, as INT 10h AH=0Fh reports it.
+uint8_t VidMode();
+// Makes a display page the visible one (INT 10h AH=05h).
+void VidSelectPage(uint8_t page);
+// The screen-width byte of the BIOS data area (0040:004Ah).
+uint8_t VidColumnsByte();
+// Rows of the text screen.
+uint8_t VidRows();
+// Cell memory of page 0 at a video segment (B800h, B000h): cell (c, r) of a
+// screen of w columns lies at byte offset (r * w + c) * 2, its character then
+// its attribute.  A store outside the memory is dropped; a load outside it
+// gives a blank in 07h.
+void VidStoreCell(uint16_t segment, uint16_t offset, uint8_t ch, uint8_t attr);
+// The cell at an offset: character in the low byte, attribute in the high.
+uint16_t VidLoadCell(uint16_t segment, uint16_t offset);
+
+// The cursor of page 0 (INT 10h AH=02h, AH=03h, AH=01h).  Bit 5 of the start
+// scan line set means the cursor is not displayed.
+void VidSetCursor(uint8_t col, uint8_t row);
+void VidGetCursor(uint8_t* col, uint8_t* row);
+void VidGetCursorShape(uint8_t* start, uint8_t* end);
+void VidSetCursorShape(uint8_t start, uint8_t end);
+
+// Scrolls the whole screen up one row; the new bottom row is blank in attr.
+void VidScrollUp(uint8_t attr);
+// Blanks the whole screen in attr.
+void VidClear(uint8_t attr);
+// Sounds the bell.
+void VidBeep();
+// Shows every cell stored so far and the cursor on the display now.
+void VidShow();
+
+// ---- Keyboard -------------------------------------------------------------
+
+// Waits for the next key: its character code in the low byte, its scan code
+// in the high byte (0 for keys that only have a character).  Keys without a
+// character code have a low byte of 0.  Returns 0 when a Ctrl-Break cut the
+// wait short.
+uint16_t KbdRead();
+// Ctrl-Break: set whenever it is pressed, cleared only by KbdClearBreak.
+bool KbdBreakHit();
+void KbdClearBreak();
+// Drops every key typed ahead.
+void KbdFlush();
+// Takes over and gives back the Ctrl-Break key (INT 1Bh).
+void KbdTakeOverBreak();
+void KbdRestoreBreak();
+
+// ---- DOS ------------------------------------------------------------------
+
+// Copies the command tail (at most 127 bytes) to tail; returns its length.
+uint8_t DosCommandTail(uint8_t* tail);
+
+// File handles.  Names are code page 437 strings of the given length.  Every
+// call returns 0 or the DOS error number of its failure (2 file not found,
+// 3 path not found, 4 too many open files, 5 access denied, 101 disk full,
+// 150 and up for a failing device).
+uint16_t DosOpen(const uint8_t* name, uint8_t length, uint16_t* handle);
+uint16_t DosCreate(const uint8_t* name, uint8_t length, uint16_t* handle);
+uint16_t DosRead(uint16_t handle, uint8_t* buffer, uint16_t count, uint16_t* got);
+uint16_t DosWrite(uint16_t handle, const uint8_t* buffer, uint16_t count, uint16_t* written);
+uint16_t DosClose(uint16_t handle);
+
+// Writes bytes to standard output directly, not through the console.
+void DosWriteStdout(const uint8_t* text, uint16_t length);
+
+// Takes over and gives back the Ctrl-C and critical-error handlers.
+void DosTakeOverInterrupts();
+void DosRestoreInterrupts();
+// Closes the console's input and output, showing what is pending.
+void DosCloseConsole();
+// Adds what the host knows of the last failed file operation, after a
+// run-time error report (the file's name and the host's reason).
+void DosExplainLastError();
+// Ends the process with that exit code.
+[[noreturn]] void DosExit(uint8_t code);
+
+#endif  // LINDRA_PLATFORM_PC_H_

@@ -1,0 +1,15 @@
+// The DOS command tail, made from the program's arguments.
+#ifndef LINDRA_PLATFORM_POSIX_COMMAND_TAIL_H_
+#define LINDRA_PLATFORM_POSIX_COMMAND_TAIL_H_
+
+#include <string>
+
+namespace host {
+
+// The arguments after the program's name joined by single spaces, cut at
+// 127 bytes, as DOS keeps the tail.
+std::string CommandTail(int argc, const char* const* argv);
+
+}  // namespace host
+
+#endif  // LINDRA_PLATFORM_POSIX_COMMAND_TAIL_H_

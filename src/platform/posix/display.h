@@ -1,0 +1,64 @@
+// Mirrors a TextScreen on a terminal with standard VT sequences, drawing only
+// the cells that changed since the last refresh.
+#ifndef LINDRA_PLATFORM_POSIX_DISPLAY_H_
+#define LINDRA_PLATFORM_POSIX_DISPLAY_H_
+
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/posix/text_screen.h"
+
+namespace host {
+
+class Display {
+ public:
+  // Writes to fd.  Without colour no SGR colour is ever sent.  The screen's
+  // rows are the terminal's rows; the terminal is taken to show, in every
+  // cell, what the screen holds now (the shell's text is left alone until
+  // the program writes over it).
+  Display(TextScreen& screen, int fd, bool colour);
+
+  // Draws what changed, then places the terminal's cursor on the screen's
+  // cursor and shows or hides it; all in one write.
+  void Refresh();
+  // Refresh, but only when about 1/30 s has passed since the last one; cheap
+  // to call often.
+  void RefreshIfDue();
+  // Draws what is pending, scrolls the screen and the terminal (a line feed
+  // on its bottom row) so that what the terminal showed above stays there.
+  // ScrollUp and Clear queue their bytes; they go out with the next refresh.
+  void ScrollUp(uint8_t attr);
+  // Blanks the screen and the whole terminal.
+  void Clear(uint8_t attr);
+  void Beep();
+  // The sequences that put the terminal's rendition back: colours reset and
+  // the cursor shown.
+  static const char* RestoreSequence();
+
+ private:
+  void Flush();
+  bool CellsChanged() const;
+  bool CursorChanged() const;
+  int ClampedCursorCol() const;
+  int ClampedCursorRow() const;
+  void DrawChangedCells();
+  void PlaceCursor();
+  void AppendAttr(uint8_t attr);
+  void MoveTo(int col, int row);
+
+  TextScreen& screen_;
+  int fd_;
+  bool colour_;
+  std::vector<uint8_t> shown_;  // what the terminal shows, cols*rows*2
+  std::string out_;
+  int pen_ = -1;                       // attribute the terminal draws in now, -1 unknown
+  int term_col_ = -1, term_row_ = -1;  // terminal cursor, -1 unknown
+  int cursor_shown_ = -1;              // terminal cursor visibility, -1 unknown
+  long long last_refresh_ns_ = 0;
+};
+
+}  // namespace host
+
+#endif  // LINDRA_PLATFORM_POSIX_DISPLAY_H_

@@ -1,0 +1,408 @@
+#include "platform/posix/dos_files.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <memory>
+#include <new>
+
+namespace host {
+namespace {
+
+// DOS error numbers that the handle layer produces itself.
+constexpr uint16_t kPathNotFound = 3;
+constexpr uint16_t kTooManyOpenFiles = 4;
+constexpr uint16_t kAccessDenied = 5;
+constexpr uint16_t kInvalidHandle = 6;
+constexpr uint16_t kNotEnoughMemory = 8;
+constexpr uint16_t kDiskFull = 101;
+
+// DOS hands out the handles after the five standard ones; with the usual
+// FILES=20 that leaves 15 for the program's own files.
+constexpr uint16_t kFirstHandle = 5;
+constexpr int kMaxHandles = 15;
+// One system call moves this much, whatever the size of the program's calls.
+constexpr size_t kBufferSize = 64 * 1024;
+
+enum class Mode { kClosed, kReading, kWriting };
+
+struct Handle {
+  Mode mode = Mode::kClosed;
+  int fd = -1;
+  dev_t dev = 0;
+  ino_t ino = 0;
+  std::string name;
+  std::unique_ptr<uint8_t[]> buffer;
+  size_t pos = 0;  // reading: next byte to hand out
+  size_t end = 0;  // reading: bytes in the buffer; writing: bytes pending
+  // A failure not yet reported (reading), or one that has spoiled the file
+  // (writing: later writes and the close report it again).
+  uint16_t error = 0;
+  int error_errno = 0;
+};
+
+struct Fault {
+  int handle = kAnyFileHandle;
+  FileFaultOp op = FileFaultOp::kRead;
+  long bytes_left = 0;
+  int error = 0;  // 0: no fault
+};
+
+Handle g_handles[kMaxHandles];
+std::string g_last_failure;
+void (*g_activity_hook)() = nullptr;
+Fault g_fault;
+
+// errno to DOS error number; anything not listed is a general failure.
+struct ErrnoMapping {
+  int error;
+  uint16_t dos;
+};
+constexpr ErrnoMapping kErrnoTable[] = {
+    {ENOENT, 2},  {ENOTDIR, 3},  {ENAMETOOLONG, 3}, {ELOOP, 3},   {EMFILE, 4},
+    {ENFILE, 4},  {EACCES, 5},   {EPERM, 5},        {EISDIR, 5},  {ETXTBSY, 5},
+    {EEXIST, 5},  {ENOSPC, 101}, {EDQUOT, 101},     {EFBIG, 101}, {EROFS, 150},
+    {ENXIO, 152}, {ENODEV, 152}, {EPIPE, 160},      {EIO, 162},
+};
+constexpr uint16_t kGeneralFailure = 162;
+
+uint16_t Fail(const std::string& name, uint16_t dos, const char* reason) {
+  g_last_failure = name + ": " + reason;
+  return dos;
+}
+
+uint16_t Fail(const std::string& name, uint16_t dos, int error) {
+  return Fail(name, dos, strerror(error));
+}
+
+uint16_t FailErrno(const std::string& name, int error) {
+  return Fail(name, DosErrorFromErrno(error), error);
+}
+
+Handle* Lookup(uint16_t handle) {
+  if (handle < kFirstHandle || handle >= kFirstHandle + kMaxHandles) return nullptr;
+  Handle* h = &g_handles[handle - kFirstHandle];
+  return h->mode == Mode::kClosed ? nullptr : h;
+}
+
+uint16_t BadHandle(uint16_t handle) {
+  return Fail("handle " + std::to_string(handle), kInvalidHandle, EBADF);
+}
+
+int FreeSlot() {
+  for (int i = 0; i < kMaxHandles; i++) {
+    if (g_handles[i].mode == Mode::kClosed) return i;
+  }
+  return -1;
+}
+
+// The directory that holds the last component of name ("." for a bare name).
+std::string ParentOf(const std::string& name) {
+  size_t end = name.find_last_not_of('/');
+  if (end == std::string::npos) return "/";
+  size_t slash = name.rfind('/', end);
+  if (slash == std::string::npos) return ".";
+  size_t parent_end = name.find_last_not_of('/', slash);
+  return parent_end == std::string::npos ? "/" : name.substr(0, parent_end + 1);
+}
+
+// A missing file is "file not found" only when its directory exists; a
+// missing directory on the way is "path not found", as DOS tells them apart.
+uint16_t FailOpening(const std::string& name, int error) {
+  if (error == ENOENT) {
+    struct stat st;
+    if (stat(ParentOf(name).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+      return Fail(name, kPathNotFound, error);
+    }
+  }
+  return FailErrno(name, error);
+}
+
+int OpenRetrying(const char* name, int flags, mode_t mode) {
+  int fd;
+  do {
+    fd = open(name, flags, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+bool HeldByAnotherHandle(const struct stat& st) {
+  for (const Handle& h : g_handles) {
+    if (h.mode != Mode::kClosed && h.dev == st.st_dev && h.ino == st.st_ino) return true;
+  }
+  return false;
+}
+
+// How many of n bytes the test fault lets through (all when there is none).
+size_t FaultAllows(int handle, FileFaultOp op, size_t n) {
+  if (g_fault.error == 0 || g_fault.op != op) return n;
+  if (g_fault.handle != kAnyFileHandle && g_fault.handle != handle) return n;
+  return std::min(n, static_cast<size_t>(std::max(0L, g_fault.bytes_left)));
+}
+
+void FaultCount(int handle, FileFaultOp op, ssize_t moved) {
+  if (g_fault.error == 0 || g_fault.op != op || moved <= 0) return;
+  if (g_fault.handle != kAnyFileHandle && g_fault.handle != handle) return;
+  g_fault.bytes_left -= moved;
+}
+
+// One host read() or write() of a handle, retried after a signal; the
+// activity hook runs after every host call.
+ssize_t Transfer(int index, FileFaultOp op, uint8_t* data, size_t n) {
+  const int handle = kFirstHandle + index;
+  const int fd = g_handles[index].fd;
+  for (;;) {
+    size_t allowed = FaultAllows(handle, op, n);
+    ssize_t moved;
+    if (allowed == 0 && n > 0) {
+      moved = -1;
+      errno = g_fault.error;
+    } else if (op == FileFaultOp::kRead) {
+      moved = read(fd, data, allowed);
+    } else {
+      moved = write(fd, data, allowed);
+    }
+    int saved = errno;
+    FaultCount(handle, op, moved);
+    if (g_activity_hook != nullptr) g_activity_hook();
+    errno = saved;
+    if (moved >= 0 || errno != EINTR) return moved;
+  }
+}
+
+// Keeps a host failure on its handle until it is reported.
+uint16_t Remember(Handle& h, uint16_t dos, int error) {
+  h.error = dos;
+  h.error_errno = error;
+  return dos;
+}
+
+uint16_t Report(const Handle& h) { return Fail(h.name, h.error, h.error_errno); }
+
+// Writes out every pending byte.  A write that stores nothing, with no
+// reason given, is a full disk.
+uint16_t Flush(int index) {
+  Handle& h = g_handles[index];
+  size_t done = 0;
+  while (done < h.end) {
+    ssize_t moved = Transfer(index, FileFaultOp::kWrite, h.buffer.get() + done, h.end - done);
+    if (moved < 0) return Remember(h, DosErrorFromErrno(errno), errno);
+    if (moved == 0) return Remember(h, kDiskFull, ENOSPC);
+    done += static_cast<size_t>(moved);
+  }
+  h.end = 0;
+  return 0;
+}
+
+// Fetches the next block; 0 bytes at the end of the file.
+uint16_t Refill(int index) {
+  Handle& h = g_handles[index];
+  ssize_t moved = Transfer(index, FileFaultOp::kRead, h.buffer.get(), kBufferSize);
+  if (moved < 0) return Remember(h, DosErrorFromErrno(errno), errno);
+  h.pos = 0;
+  h.end = static_cast<size_t>(moved);
+  return 0;
+}
+
+void Release(Handle& h) { h = Handle(); }
+
+// Takes a free slot and its buffer before the file is touched, so that a
+// lack of either leaves the file as it was.
+uint16_t Reserve(const std::string& name, int* index) {
+  *index = FreeSlot();
+  if (*index < 0) return Fail(name, kTooManyOpenFiles, EMFILE);
+  Handle& h = g_handles[*index];
+  h.buffer.reset(new (std::nothrow) uint8_t[kBufferSize]);
+  if (!h.buffer) return Fail(name, kNotEnoughMemory, ENOMEM);
+  return 0;
+}
+
+uint16_t Install(int index, Mode mode, int fd, const struct stat& st, const std::string& name,
+                 uint16_t* handle) {
+  Handle& h = g_handles[index];
+  h.mode = mode;
+  h.fd = fd;
+  h.dev = st.st_dev;
+  h.ino = st.st_ino;
+  h.name = name;
+  *handle = static_cast<uint16_t>(kFirstHandle + index);
+  return 0;
+}
+
+// Closes fd after a failed open and gives the slot back.
+uint16_t Abandon(int index, int fd, const std::string& name, uint16_t dos, const char* reason) {
+  close(fd);
+  Release(g_handles[index]);
+  return Fail(name, dos, reason);
+}
+
+int FstatRetrying(int fd, struct stat* st) {
+  int result;
+  do {
+    result = fstat(fd, st);
+  } while (result != 0 && errno == EINTR);
+  return result;
+}
+
+int FtruncateRetrying(int fd) {
+  int result;
+  do {
+    result = ftruncate(fd, 0);
+  } while (result != 0 && errno == EINTR);
+  return result;
+}
+
+}  // namespace
+
+uint16_t DosErrorFromErrno(int error) {
+  for (const ErrnoMapping& m : kErrnoTable) {
+    if (m.error == error) return m.dos;
+  }
+  return kGeneralFailure;
+}
+
+uint16_t FileOpen(const std::string& name, uint16_t* handle) {
+  *handle = 0;
+  int index;
+  if (uint16_t e = Reserve(name, &index)) return e;
+  int fd = OpenRetrying(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY, 0);
+  if (fd < 0) {
+    int error = errno;
+    Release(g_handles[index]);
+    return FailOpening(name, error);
+  }
+  struct stat st;
+  if (FstatRetrying(fd, &st) != 0) {
+    int error = errno;
+    return Abandon(index, fd, name, DosErrorFromErrno(error), strerror(error));
+  }
+  if (S_ISDIR(st.st_mode)) return Abandon(index, fd, name, kAccessDenied, strerror(EISDIR));
+  return Install(index, Mode::kReading, fd, st, name, handle);
+}
+
+// The file is opened without truncation and emptied only once it is known
+// not to be a file that one of the program's handles holds: comparing the
+// opened file itself, not a separate look-up of the name, leaves no moment
+// in which the name could come to mean another file.
+uint16_t FileCreate(const std::string& name, uint16_t* handle) {
+  *handle = 0;
+  int index;
+  if (uint16_t e = Reserve(name, &index)) return e;
+  int fd = OpenRetrying(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+  if (fd < 0) {
+    int error = errno;
+    Release(g_handles[index]);
+    return FailOpening(name, error);
+  }
+  struct stat st;
+  if (FstatRetrying(fd, &st) != 0) {
+    int error = errno;
+    return Abandon(index, fd, name, DosErrorFromErrno(error), strerror(error));
+  }
+  if (S_ISDIR(st.st_mode)) return Abandon(index, fd, name, kAccessDenied, strerror(EISDIR));
+  if (HeldByAnotherHandle(st)) {
+    return Abandon(index, fd, name, kAccessDenied, "file is already open in this program");
+  }
+  // Devices and pipes cannot be truncated, nor need to be.
+  if (S_ISREG(st.st_mode) && FtruncateRetrying(fd) != 0) {
+    int error = errno;
+    return Abandon(index, fd, name, DosErrorFromErrno(error), strerror(error));
+  }
+  return Install(index, Mode::kWriting, fd, st, name, handle);
+}
+
+// Fills the caller's buffer whole unless the file ends first.  A host
+// failure after some bytes were handed out is kept for the next call, so
+// that the bytes read before it still count.
+uint16_t FileRead(uint16_t handle, uint8_t* buffer, uint16_t count, uint16_t* got) {
+  *got = 0;
+  Handle* h = Lookup(handle);
+  if (h == nullptr) return BadHandle(handle);
+  if (h->mode != Mode::kReading) return Fail(h->name, kAccessDenied, EBADF);
+  const int index = handle - kFirstHandle;
+  while (*got < count) {
+    if (h->error != 0) break;
+    if (h->pos == h->end) {
+      if (Refill(index) != 0) break;
+      if (h->end == 0) return 0;
+    }
+    size_t n = std::min<size_t>(count - *got, h->end - h->pos);
+    memcpy(buffer + *got, h->buffer.get() + h->pos, n);
+    h->pos += n;
+    *got = static_cast<uint16_t>(*got + n);
+  }
+  if (h->error == 0 || *got > 0) return 0;
+  uint16_t error = Report(*h);
+  h->error = 0;  // reported now; a later read may try the host again
+  return error;
+}
+
+// Collects bytes and writes them out when the buffer is full.  Once a write
+// has failed the file lacks bytes, so every later write fails the same way.
+uint16_t FileWrite(uint16_t handle, const uint8_t* buffer, uint16_t count, uint16_t* written) {
+  *written = 0;
+  Handle* h = Lookup(handle);
+  if (h == nullptr) return BadHandle(handle);
+  if (h->mode != Mode::kWriting) return Fail(h->name, kAccessDenied, EBADF);
+  if (h->error != 0) return Report(*h);
+  const int index = handle - kFirstHandle;
+  size_t done = 0;
+  while (done < count) {
+    size_t n = std::min<size_t>(count - done, kBufferSize - h->end);
+    memcpy(h->buffer.get() + h->end, buffer + done, n);
+    h->end += n;
+    done += n;
+    if (h->end == kBufferSize) {
+      if (Flush(index) != 0) return Report(*h);
+    }
+  }
+  *written = count;
+  return 0;
+}
+
+// Writes out what is pending and closes; the descriptor is closed and the
+// handle freed even when that fails.
+uint16_t FileClose(uint16_t handle) {
+  Handle* h = Lookup(handle);
+  if (h == nullptr) return BadHandle(handle);
+  uint16_t error = 0;
+  int error_errno = 0;
+  if (h->mode == Mode::kWriting) {
+    if (h->error == 0) Flush(handle - kFirstHandle);
+    error = h->error;
+    error_errno = h->error_errno;
+  }
+  // A close interrupted by a signal has still closed the descriptor.
+  if (close(h->fd) != 0 && errno != EINTR && error == 0) {
+    error_errno = errno;
+    error = DosErrorFromErrno(error_errno);
+  }
+  std::string name = std::move(h->name);
+  Release(*h);
+  return error == 0 ? 0 : Fail(name, error, error_errno);
+}
+
+std::string LastFileFailure() { return g_last_failure; }
+
+void SetFileActivityHook(void (*hook)()) { g_activity_hook = hook; }
+
+void SetFileFaultForTest(int handle, FileFaultOp op, long after_bytes, int error) {
+  g_fault = Fault{handle, op, after_bytes, error};
+}
+
+void ResetFilesForTest() {
+  for (Handle& h : g_handles) {
+    if (h.mode != Mode::kClosed) close(h.fd);
+    Release(h);
+  }
+  g_last_failure.clear();
+  g_activity_hook = nullptr;
+  g_fault = Fault();
+}
+
+}  // namespace host

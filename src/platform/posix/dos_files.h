@@ -1,0 +1,56 @@
+// DOS file handles on POSIX files.  A handle buffers up to 64 KiB on the
+// host, as DOS's disk buffers did, so a file costs one system call per
+// 64 KiB, whatever the size of the program's own reads and writes.  Errors
+// are DOS error numbers; a failure is reported by the call it belongs to or,
+// for buffered output, at the latest by Close.
+#ifndef LINDRA_PLATFORM_POSIX_DOS_FILES_H_
+#define LINDRA_PLATFORM_POSIX_DOS_FILES_H_
+
+#include <stdint.h>
+
+#include <string>
+
+namespace host {
+
+// The DOS error number for a host errno (one table for every call).
+uint16_t DosErrorFromErrno(int error);
+
+// Opens an existing file read-only (a directory is access denied, 5).
+uint16_t FileOpen(const std::string& name, uint16_t* handle);
+// Creates a file or empties an existing one.  A file that a handle of this
+// program has open (same device and inode, so also through a link) is not
+// emptied: that is access denied, 5.
+uint16_t FileCreate(const std::string& name, uint16_t* handle);
+uint16_t FileRead(uint16_t handle, uint8_t* buffer, uint16_t count, uint16_t* got);
+uint16_t FileWrite(uint16_t handle, const uint8_t* buffer, uint16_t count, uint16_t* written);
+uint16_t FileClose(uint16_t handle);
+
+// The last failure: the name of its file and the host's reason, for the line
+// that follows a run-time error report; empty when none.
+std::string LastFileFailure();
+
+// Called after every host read or write of a file, so that long work can
+// keep the display up to date (may be null).
+void SetFileActivityHook(void (*hook)());
+
+// ---- Test hooks -----------------------------------------------------------
+
+// Which host transfers a test fault applies to.
+enum class FileFaultOp { kRead, kWrite };
+// A handle argument of SetFileFaultForTest that matches every handle.
+inline constexpr int kAnyFileHandle = -1;
+
+// Makes host transfers fail as a broken disk would: once after_bytes more
+// bytes have passed through host reads (or writes) of that handle, every
+// further one fails with the errno `error`.  A transfer that would cross the
+// limit moves only the bytes up to it first, so a write is cut short as on a
+// filling disk.  One fault at a time; error 0 removes it.
+void SetFileFaultForTest(int handle, FileFaultOp op, long after_bytes, int error);
+
+// Closes every handle without writing its pending output, and forgets the
+// last failure, the activity hook and any test fault.
+void ResetFilesForTest();
+
+}  // namespace host
+
+#endif  // LINDRA_PLATFORM_POSIX_DOS_FILES_H_

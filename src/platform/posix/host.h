@@ -1,0 +1,26 @@
+// The emulated PC on a POSIX terminal: what main sets up before the program
+// runs, and what the tests reach.
+#ifndef LINDRA_PLATFORM_POSIX_HOST_H_
+#define LINDRA_PLATFORM_POSIX_HOST_H_
+
+#include <string>
+
+#include "platform/posix/keyboard.h"
+#include "platform/posix/text_screen.h"
+
+namespace host {
+
+// Sizes the screen from the terminal, finds where the shell left the cursor,
+// puts the keyboard in raw mode and installs the signal handlers.
+void HostStart(int argc, const char* const* argv);
+
+// A machine with no terminal for tests: a cols x rows screen in memory, the
+// given keys, then Enter for ever, and the given command tail.
+void HostStartForTest(int cols, int rows, const std::string& keys, const std::string& tail);
+
+TextScreen& HostScreen();
+Keyboard& HostKeyboard();
+
+}  // namespace host
+
+#endif  // LINDRA_PLATFORM_POSIX_HOST_H_

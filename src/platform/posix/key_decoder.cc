@@ -1,0 +1,261 @@
+#include "platform/posix/key_decoder.h"
+
+namespace host {
+namespace {
+
+constexpr uint8_t kEscByte = 0x1B;
+constexpr uint16_t kEscKey = 0x001B;
+constexpr uint16_t kBackspaceKey = 0x0008;
+// Parameters are only compared with small numbers; the cap keeps a long run
+// of digits from overflowing.
+constexpr int kMaxParamValue = 9999;
+constexpr int kMaxParams = 4;
+
+constexpr uint16_t Scan(uint8_t code) { return static_cast<uint16_t>(code << 8); }
+
+constexpr uint16_t kUp = Scan(0x48), kDown = Scan(0x50), kLeft = Scan(0x4B), kRight = Scan(0x4D);
+constexpr uint16_t kHome = Scan(0x47), kEnd = Scan(0x4F), kPgUp = Scan(0x49), kPgDn = Scan(0x51);
+constexpr uint16_t kIns = Scan(0x52), kDel = Scan(0x53);
+constexpr uint16_t kF1 = Scan(0x3B), kF6 = Scan(0x40), kF11 = Scan(0x85), kF12 = Scan(0x86);
+
+// The key of a byte that arrives on its own.  Terminals send 7Fh or 08h for
+// the Backspace key, depending on their settings.
+uint16_t PlainKey(uint8_t byte) { return (byte == 0x7F || byte == 0x08) ? kBackspaceKey : byte; }
+
+// The keys named by a final letter: SS3 x, CSI x and CSI 1;m x.
+uint16_t LetterKey(uint8_t final_byte) {
+  switch (final_byte) {
+    case 'A':
+      return kUp;
+    case 'B':
+      return kDown;
+    case 'C':
+      return kRight;
+    case 'D':
+      return kLeft;
+    case 'H':
+      return kHome;
+    case 'F':
+      return kEnd;
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S':
+      return static_cast<uint16_t>(kF1 + Scan(final_byte - 'P'));
+    default:
+      return 0;
+  }
+}
+
+// The keys of CSI n ~.
+uint16_t TildeKey(int n) {
+  if (n >= 11 && n <= 15) return static_cast<uint16_t>(kF1 + Scan(n - 11));
+  if (n >= 17 && n <= 21) return static_cast<uint16_t>(kF6 + Scan(n - 17));
+  switch (n) {
+    case 1:
+    case 7:
+      return kHome;
+    case 2:
+      return kIns;
+    case 3:
+      return kDel;
+    case 4:
+    case 8:
+      return kEnd;
+    case 5:
+      return kPgUp;
+    case 6:
+      return kPgDn;
+    case 23:
+      return kF11;
+    case 24:
+      return kF12;
+    default:
+      return 0;
+  }
+}
+
+bool IsDigit(uint8_t byte) { return byte >= '0' && byte <= '9'; }
+bool IsFinal(uint8_t byte) { return byte >= 0x40 && byte <= 0x7E; }
+bool IsContinuation(uint8_t byte) { return (byte & 0xC0) == 0x80; }
+
+void PushChar(char32_t c, std::deque<uint16_t>& keys) {
+  const int byte = Cp437FromUnicode(c);
+  if (byte >= 0) keys.push_back(static_cast<uint16_t>(byte));
+}
+
+}  // namespace
+
+void KeyDecoder::Feed(uint8_t byte, std::deque<uint16_t>& keys) {
+  bool taken = true;
+  switch (state_) {
+    case kGround:
+      FeedGround(byte, keys);
+      return;
+    case kEsc:
+      taken = FeedEsc(byte, keys);
+      break;
+    case kCsi:
+      taken = FeedCsi(byte, keys);
+      break;
+    case kSs3:
+      taken = FeedSs3(byte, keys);
+      break;
+    case kUtf8:
+      taken = FeedUtf8(byte, keys);
+      break;
+  }
+  if (!taken) {
+    state_ = kGround;
+    FeedGround(byte, keys);
+  }
+}
+
+bool KeyDecoder::pending() const { return state_ != kGround; }
+
+void KeyDecoder::Timeout(std::deque<uint16_t>& keys) {
+  if (state_ == kEsc) keys.push_back(kEscKey);
+  state_ = kGround;
+  utf8_.Reset();
+}
+
+bool KeyDecoder::TakePositionAnswer(int* row, int* col) {
+  if (!have_answer_) return false;
+  have_answer_ = false;
+  *row = answer_row_;
+  *col = answer_col_;
+  return true;
+}
+
+void KeyDecoder::FeedGround(uint8_t byte, std::deque<uint16_t>& keys) {
+  if (byte == kEscByte) {
+    state_ = kEsc;
+    return;
+  }
+  if (byte < 0x80) {
+    keys.push_back(PlainKey(byte));
+    return;
+  }
+  char32_t c;
+  switch (utf8_.Feed(byte, &c)) {
+    case Utf8Decoder::kMore:
+      state_ = kUtf8;
+      break;
+    case Utf8Decoder::kChar:
+      PushChar(c, keys);
+      break;
+    case Utf8Decoder::kInvalid:
+      break;  // a stray continuation byte, or one that begins no character
+  }
+}
+
+bool KeyDecoder::FeedEsc(uint8_t byte, std::deque<uint16_t>& keys) {
+  if (byte == '[') {
+    StartSequence(kCsi);
+    return true;
+  }
+  if (byte == 'O') {
+    StartSequence(kSs3);
+    return true;
+  }
+  // Esc and then another key, typed quickly or sent for Alt with that key.
+  keys.push_back(kEscKey);
+  return false;
+}
+
+bool KeyDecoder::FeedCsi(uint8_t byte, std::deque<uint16_t>& keys) {
+  if (bracket_) {
+    if (byte < 0x20 || byte >= 0x7F) return false;
+    if (byte >= 'A' && byte <= 'E') keys.push_back(static_cast<uint16_t>(kF1 + Scan(byte - 'A')));
+    state_ = kGround;
+    return true;
+  }
+  if (IsDigit(byte)) {
+    AddDigit(byte);
+  } else if (byte == ';' || byte == ':') {
+    if (param_count_ == 0) param_count_ = 1;
+    if (param_count_ <= kMaxParams) param_count_++;
+  } else if (byte >= 0x3C && byte <= 0x3F) {
+    private_marker_ = true;
+  } else if (byte >= 0x20 && byte <= 0x2F) {
+    intermediate_ = true;
+  } else if (byte == '[' && param_count_ == 0 && !private_marker_ && !intermediate_) {
+    bracket_ = true;
+  } else if (IsFinal(byte)) {
+    state_ = kGround;
+    FinishCsi(byte, keys);
+  } else {
+    return false;  // a control byte cuts the sequence short
+  }
+  return true;
+}
+
+bool KeyDecoder::FeedSs3(uint8_t byte, std::deque<uint16_t>& keys) {
+  // Some terminals put a modifier between SS3 and the letter; it is ignored.
+  if (IsDigit(byte) || byte == ';') return true;
+  if (!IsFinal(byte)) return false;
+  state_ = kGround;
+  const uint16_t key = LetterKey(byte);
+  if (key != 0) keys.push_back(key);
+  return true;
+}
+
+bool KeyDecoder::FeedUtf8(uint8_t byte, std::deque<uint16_t>& keys) {
+  char32_t c;
+  switch (utf8_.Feed(byte, &c)) {
+    case Utf8Decoder::kMore:
+      return true;
+    case Utf8Decoder::kChar:
+      state_ = kGround;
+      PushChar(c, keys);
+      return true;
+    case Utf8Decoder::kInvalid:
+      break;
+  }
+  // The unfinished character is dropped; a byte that can begin a key of its
+  // own is fed again.
+  state_ = kGround;
+  return IsContinuation(byte);
+}
+
+void KeyDecoder::StartSequence(State state) {
+  state_ = state;
+  for (int& param : params_) param = 0;
+  param_count_ = 0;
+  private_marker_ = false;
+  intermediate_ = false;
+  bracket_ = false;
+}
+
+void KeyDecoder::AddDigit(uint8_t digit) {
+  if (param_count_ == 0) param_count_ = 1;
+  if (param_count_ > kMaxParams) return;
+  int& param = params_[param_count_ - 1];
+  param = param * 10 + (digit - '0');
+  if (param > kMaxParamValue) param = kMaxParamValue;
+}
+
+void KeyDecoder::FinishCsi(uint8_t final_byte, std::deque<uint16_t>& keys) {
+  // Reports with a private marker or an intermediate byte were never asked for.
+  if (private_marker_ || intermediate_) return;
+  if (final_byte == 'R' && answers_awaited_ > 0 && param_count_ == 2) {
+    // An omitted parameter counts as 1.
+    answer_row_ = params_[0] > 0 ? params_[0] : 1;
+    answer_col_ = params_[1] > 0 ? params_[1] : 1;
+    have_answer_ = true;
+    answers_awaited_--;
+    return;
+  }
+  uint16_t key = 0;
+  if (final_byte == '~') {
+    key = TildeKey(params_[0]);
+  } else if (params_[0] <= 1) {
+    // A letter key carries 1 or nothing before its modifier (CSI 1;5A is
+    // Ctrl-Up); anything else there is no key, such as a position answer
+    // that nobody awaits.
+    key = LetterKey(final_byte);
+  }
+  if (key != 0) keys.push_back(key);
+}
+
+}  // namespace host

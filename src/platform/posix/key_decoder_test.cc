@@ -1,0 +1,185 @@
+#include "platform/posix/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace host {
+namespace {
+
+constexpr uint16_t kUp = 0x4800, kDown = 0x5000, kLeft = 0x4B00, kRight = 0x4D00;
+constexpr uint16_t kHome = 0x4700, kEnd = 0x4F00, kPgUp = 0x4900, kPgDn = 0x5100;
+constexpr uint16_t kIns = 0x5200, kDel = 0x5300;
+constexpr uint16_t kF1 = 0x3B00, kF2 = 0x3C00, kF3 = 0x3D00, kF4 = 0x3E00, kF5 = 0x3F00;
+constexpr uint16_t kF6 = 0x4000, kF10 = 0x4400, kF11 = 0x8500, kF12 = 0x8600;
+constexpr uint16_t kEsc = 0x001B, kEnter = 0x000D, kBackspace = 0x0008;
+
+std::vector<uint16_t> Decode(KeyDecoder& decoder, const std::string& bytes) {
+  std::deque<uint16_t> keys;
+  for (char byte : bytes) decoder.Feed(static_cast<uint8_t>(byte), keys);
+  return std::vector<uint16_t>(keys.begin(), keys.end());
+}
+
+struct Case {
+  const char* name;
+  std::string bytes;
+  std::vector<uint16_t> keys;
+};
+
+// Hex escapes run on over hex digits, so a letter after \x1b stands in a
+// string of its own.
+const Case kCases[] = {
+    {"plain bytes", "a Z~", {'a', ' ', 'Z', '~'}},
+    {"Enter is CR", "\r", {kEnter}},
+    {"LF is no Enter", "\n", {0x000A}},
+    {"Backspace as DEL and as BS", "\x7f\x08", {kBackspace, kBackspace}},
+    {"Ctrl-Z and Ctrl-backslash are keys", "\x1a\x1c", {0x001A, 0x001C}},
+    {"CSI letters",
+     "\x1b[A\x1b[B\x1b[C\x1b[D\x1b[H\x1b[F",
+     {kUp, kDown, kRight, kLeft, kHome, kEnd}},
+    {"SS3 letters",
+     "\x1bOA\x1bOB\x1bOC\x1bOD\x1bOH\x1bOF\x1bOP\x1bOQ\x1bOR\x1bOS",
+     {kUp, kDown, kRight, kLeft, kHome, kEnd, kF1, kF2, kF3, kF4}},
+    {"CSI n ~ editing keys",
+     "\x1b[1~\x1b[2~\x1b[3~\x1b[4~\x1b[5~\x1b[6~\x1b[7~\x1b[8~",
+     {kHome, kIns, kDel, kEnd, kPgUp, kPgDn, kHome, kEnd}},
+    {"CSI n ~ function keys",
+     "\x1b[11~\x1b[15~\x1b[17~\x1b[21~\x1b[23~\x1b[24~",
+     {kF1, kF5, kF6, kF10, kF11, kF12}},
+    {"modifiers are ignored",
+     "\x1b[1;5A\x1b[1;2D\x1b[3;5~\x1b[24;3~\x1b[1;2P\x1bO5C",
+     {kUp, kLeft, kDel, kF12, kF1, kRight}},
+    {"Linux console function keys", "\x1b[[A\x1b[[E", {kF1, kF5}},
+    {"unknown sequences are dropped",
+     "\x1b[200~x\x1b[201~\x1b[Z\x1b[9~\x1b[?1;2c\x1b[2 q\x1bOM\x1b[3A",
+     {'x'}},
+    // Modified F3 is CSI 1;m R.  A position answer that nobody awaits has a
+    // row in its first parameter and is dropped, unless that row is 1.
+    {"CSI 1;2R unawaited is F3", "\x1b[1;2R", {kF3}},
+    {"position answer unawaited is dropped", "\x1b[12;40R", {}},
+    {"UTF-8 with code page 437 forms", "\xc3\xa9\xc2\xa3\xe2\x94\x80", {0x0082, 0x009C, 0x00C4}},
+    {"CJK character dropped",
+     "a\xe4\xb8\xad"
+     "b",
+     {'a', 'b'}},
+    {"emoji dropped",
+     "a\xf0\x9f\x98\x80"
+     "b",
+     {'a', 'b'}},
+    {"stray continuation byte dropped", "\x80x", {'x'}},
+    {"byte that ends a character early is a key", "\xc3x\xe2\x94\r", {'x', kEnter}},
+    {"Esc cuts a character short", "\xc3\x1b[A", {kUp}},
+    {"Esc then a letter",
+     "\x1b"
+     "a",
+     {kEsc, 'a'}},
+    {"Esc then Esc sequence", "\x1b\x1b[B", {kEsc, kDown}},
+    {"Esc then UTF-8", "\x1b\xc3\xa9", {kEsc, 0x0082}},
+    {"control byte cuts a sequence short", "\x1b[1\r\x1bO\x7f", {kEnter, kBackspace}},
+    {"Esc starts afresh inside a sequence", "\x1b[1;\x1b[C", {kRight}},
+};
+
+TEST(KeyDecoderTest, DecodesByteStrings) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    KeyDecoder decoder;
+    EXPECT_EQ(Decode(decoder, c.bytes), c.keys);
+    EXPECT_FALSE(decoder.pending());
+  }
+}
+
+TEST(KeyDecoderTest, TimeoutEndsWhatIsUnfinished) {
+  struct TimeoutCase {
+    const char* name;
+    std::string before, after;
+    std::vector<uint16_t> keys;
+  };
+  const TimeoutCase cases[] = {
+      {"lone Esc is the Esc key", "\x1b", "", {kEsc}},
+      {"Esc Esc", "\x1b\x1b", "", {kEsc, kEsc}},
+      {"unfinished CSI is dropped", "\x1b[1;", "A", {'A'}},
+      {"unfinished SS3 is dropped", "\x1bO", "P", {'P'}},
+      {"unfinished character is dropped", "\xe2\x94", "\x80", {}},
+  };
+  for (const TimeoutCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    KeyDecoder decoder;
+    std::deque<uint16_t> keys;
+    for (char byte : c.before) decoder.Feed(static_cast<uint8_t>(byte), keys);
+    EXPECT_TRUE(decoder.pending());
+    decoder.Timeout(keys);
+    EXPECT_FALSE(decoder.pending());
+    for (char byte : c.after) decoder.Feed(static_cast<uint8_t>(byte), keys);
+    EXPECT_EQ(std::vector<uint16_t>(keys.begin(), keys.end()), c.keys);
+  }
+}
+
+TEST(KeyDecoderTest, TimeoutWithNothingPendingAddsNothing) {
+  KeyDecoder decoder;
+  std::deque<uint16_t> keys;
+  decoder.Timeout(keys);
+  EXPECT_TRUE(keys.empty());
+}
+
+class PositionAnswerTest : public testing::Test {
+ protected:
+  KeyDecoder decoder_;
+  int row_ = -1, col_ = -1;
+};
+
+TEST_F(PositionAnswerTest, AwaitedAnswerIsTakenOutOfTheKeys) {
+  decoder_.ExpectPositionAnswer();
+  EXPECT_EQ(Decode(decoder_,
+                   "a\x1b[12;40R"
+                   "b"),
+            (std::vector<uint16_t>{'a', 'b'}));
+  EXPECT_EQ(decoder_.answers_awaited(), 0);
+  ASSERT_TRUE(decoder_.TakePositionAnswer(&row_, &col_));
+  EXPECT_EQ(row_, 12);
+  EXPECT_EQ(col_, 40);
+  EXPECT_FALSE(decoder_.TakePositionAnswer(&row_, &col_));
+}
+
+TEST_F(PositionAnswerTest, AnswerOfRowOneIsNoF3WhileAwaited) {
+  decoder_.ExpectPositionAnswer();
+  EXPECT_TRUE(Decode(decoder_, "\x1b[1;2R").empty());
+  ASSERT_TRUE(decoder_.TakePositionAnswer(&row_, &col_));
+  EXPECT_EQ(row_, 1);
+  EXPECT_EQ(col_, 2);
+  // Nothing awaited any more: the same bytes are the F3 key again.
+  EXPECT_EQ(Decode(decoder_, "\x1b[1;2R"), std::vector<uint16_t>{kF3});
+}
+
+TEST_F(PositionAnswerTest, OmittedParametersCountAsOne) {
+  decoder_.ExpectPositionAnswer();
+  EXPECT_TRUE(Decode(decoder_, "\x1b[;7R").empty());
+  ASSERT_TRUE(decoder_.TakePositionAnswer(&row_, &col_));
+  EXPECT_EQ(row_, 1);
+  EXPECT_EQ(col_, 7);
+}
+
+TEST_F(PositionAnswerTest, KeysAroundAnswersKeepTheirOrder) {
+  decoder_.ExpectPositionAnswer();
+  decoder_.ExpectPositionAnswer();
+  const std::string bytes =
+      "x\x1b[A\x1b[3;4R\x1b"
+      "a\x1b[10;20R\xc3\xa9";
+  EXPECT_EQ(Decode(decoder_, bytes), (std::vector<uint16_t>{'x', kUp, kEsc, 'a', 0x0082}));
+  EXPECT_EQ(decoder_.answers_awaited(), 0);
+  // The last answer is the one kept.
+  ASSERT_TRUE(decoder_.TakePositionAnswer(&row_, &col_));
+  EXPECT_EQ(row_, 10);
+  EXPECT_EQ(col_, 20);
+}
+
+TEST_F(PositionAnswerTest, ReportsWithMarkersAreNoAnswer) {
+  decoder_.ExpectPositionAnswer();
+  EXPECT_TRUE(Decode(decoder_, "\x1b[?5;6R\x1b[5R").empty());
+  EXPECT_EQ(decoder_.answers_awaited(), 1);
+  EXPECT_FALSE(decoder_.TakePositionAnswer(&row_, &col_));
+}
+
+}  // namespace
+}  // namespace host

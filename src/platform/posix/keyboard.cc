@@ -1,0 +1,213 @@
+#include "platform/posix/keyboard.h"
+
+#include <errno.h>
+#include <poll.h>
+#include <signal.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "platform/posix/signals.h"
+
+namespace host {
+namespace {
+
+constexpr int kChunkBytes = 4096;
+// How long the rest of an escape sequence may take to arrive; after that a
+// lone Esc is the Esc key.
+constexpr int kSequenceWaitMs = 50;
+constexpr uint16_t kEnterKey = 0x000D;
+
+long long NowMs() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return now.tv_sec * 1000LL + now.tv_nsec / 1000000;
+}
+
+// Waits until fd can be read, at most timeout_ms (-1: no limit).  With
+// wake_on_break the break flag is tested while SIGINT is blocked, and the
+// wait unblocks it, so a Ctrl-C that comes just before the wait still ends it
+// at once.  Returns as poll does; an interruption is -1 with errno EINTR.
+int WaitReadable(int fd, int timeout_ms, bool wake_on_break) {
+  pollfd watched = {fd, POLLIN, 0};
+  if (!wake_on_break) return poll(&watched, 1, timeout_ms);
+  sigset_t interrupt, old_mask;
+  sigemptyset(&interrupt);
+  sigaddset(&interrupt, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &interrupt, &old_mask);
+  int result = -1;
+  if (BreakHit()) {
+    errno = EINTR;
+  } else {
+    timespec limit = {timeout_ms / 1000, (timeout_ms % 1000) * 1000000L};
+    result = ppoll(&watched, 1, timeout_ms < 0 ? nullptr : &limit, &old_mask);
+  }
+  const int wait_errno = errno;
+  pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
+  errno = wait_errno;
+  return result;
+}
+
+bool WriteAll(int fd, const char* text, int length) {
+  while (length > 0) {
+    const ssize_t written = write(fd, text, length);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    text += written;
+    length -= static_cast<int>(written);
+  }
+  return true;
+}
+
+bool IsContinuation(uint8_t byte) { return (byte & 0xC0) == 0x80; }
+
+}  // namespace
+
+Keyboard::Keyboard(int fd, bool terminal) : fd_(fd), terminal_(terminal), at_end_(fd < 0) {}
+
+uint16_t Keyboard::Read() {
+  for (;;) {
+    if (BreakHit()) return 0;
+    if (keys_.empty() && at_end_) FinishInput();
+    if (!keys_.empty()) {
+      const uint16_t key = keys_.front();
+      keys_.pop_front();
+      return key;
+    }
+    if (at_end_) return kEnterKey;
+    Fill(-1);
+  }
+}
+
+void Keyboard::Flush() { keys_.clear(); }
+
+bool Keyboard::QueryCursorPosition(int out_fd, int timeout_ms, int* col, int* row) {
+  if (!terminal_) return false;
+  int answer_row, answer_col;
+  decoder_.TakePositionAnswer(&answer_row, &answer_col);  // one left from an earlier query
+  static const char kQuery[] = "\x1b[6n";
+  if (!WriteAll(out_fd, kQuery, sizeof kQuery - 1)) return false;
+  decoder_.ExpectPositionAnswer();
+  // The terminal answers in the order of the queries, so the answer to this
+  // one is the last that is awaited, also after earlier queries timed out.
+  if (!WaitForAnswers(timeout_ms)) return false;
+  if (!decoder_.TakePositionAnswer(&answer_row, &answer_col)) return false;
+  *col = answer_col - 1;
+  *row = answer_row - 1;
+  return true;
+}
+
+void Keyboard::DrainAnswers(int timeout_ms) {
+  if (!terminal_) return;
+  WaitForAnswers(timeout_ms);
+  keys_.clear();  // the program is ending: nobody reads them
+}
+
+void Keyboard::FeedForTest(const uint8_t* bytes, int length) { Decode(bytes, length); }
+
+bool Keyboard::WaitForAnswers(int timeout_ms) {
+  const long long deadline = NowMs() + timeout_ms;
+  while (decoder_.answers_awaited() > 0) {
+    const long long left = deadline - NowMs();
+    if (left <= 0 || !Fill(static_cast<int>(left))) return false;
+  }
+  return true;
+}
+
+bool Keyboard::Fill(int timeout_ms) {
+  if (at_end_) return false;
+  const bool sequence_open = terminal_ && decoder_.pending();
+  int wait_ms = timeout_ms;
+  if (sequence_open && (wait_ms < 0 || wait_ms > kSequenceWaitMs)) wait_ms = kSequenceWaitMs;
+  const int ready = WaitReadable(fd_, wait_ms, timeout_ms < 0);
+  if (ready == 0) {
+    // Only a full wait ends the sequence; a shorter one is the caller's limit.
+    if (sequence_open && wait_ms == kSequenceWaitMs) decoder_.Timeout(keys_);
+    return true;
+  }
+  if (ready < 0) {
+    if (errno == EINTR) return true;
+    at_end_ = true;
+    return false;
+  }
+  uint8_t chunk[kChunkBytes];
+  const ssize_t got = read(fd_, chunk, sizeof chunk);
+  if (got > 0) {
+    Decode(chunk, static_cast<int>(got));
+    return true;
+  }
+  if (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+  // End of the input, or an error such as a terminal that hung up.
+  at_end_ = true;
+  return false;
+}
+
+void Keyboard::Decode(const uint8_t* bytes, int length) {
+  for (int i = 0; i < length; i++) {
+    if (terminal_) {
+      decoder_.Feed(bytes[i], keys_);
+    } else {
+      DecodePlain(bytes[i]);
+    }
+  }
+}
+
+void Keyboard::FinishInput() {
+  if (terminal_) {
+    if (decoder_.pending()) decoder_.Timeout(keys_);
+  } else {
+    PushRawBytes();
+  }
+}
+
+void Keyboard::DecodePlain(uint8_t byte) {
+  if (raw_count_ == 0 && byte < 0x80) {
+    PushAscii(byte);
+    return;
+  }
+  char32_t c;
+  switch (utf8_.Feed(byte, &c)) {
+    case Utf8Decoder::kMore:
+      raw_[raw_count_++] = byte;
+      return;
+    case Utf8Decoder::kChar: {
+      raw_count_ = 0;
+      const int cp437 = Cp437FromUnicode(c);
+      if (cp437 >= 0) {
+        PushKey(static_cast<uint16_t>(cp437));
+      } else {
+        last_was_cr_ = false;  // dropped, but it still stands between a CR and an LF
+      }
+      return;
+    }
+    case Utf8Decoder::kInvalid:
+      break;
+  }
+  // The bytes are no UTF-8: they are keys as they are.  A byte that ends an
+  // unfinished character without belonging to it begins a key of its own.
+  const bool again = raw_count_ > 0 && !IsContinuation(byte);
+  if (!again) raw_[raw_count_++] = byte;
+  PushRawBytes();
+  if (again) DecodePlain(byte);
+}
+
+void Keyboard::PushAscii(uint8_t byte) {
+  if (byte == '\n' && last_was_cr_) {
+    last_was_cr_ = false;  // CR LF is one line end
+    return;
+  }
+  PushKey(byte == '\n' ? kEnterKey : byte);
+  last_was_cr_ = byte == '\r';
+}
+
+void Keyboard::PushKey(uint16_t key) {
+  last_was_cr_ = false;
+  keys_.push_back(key);
+}
+
+void Keyboard::PushRawBytes() {
+  for (int i = 0; i < raw_count_; i++) PushKey(raw_[i]);
+  raw_count_ = 0;
+  utf8_.Reset();
+}
+
+}  // namespace host

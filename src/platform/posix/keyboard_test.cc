@@ -1,0 +1,270 @@
+#include "platform/posix/keyboard.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/posix/signals.h"
+
+namespace host {
+namespace {
+
+constexpr uint16_t kEnter = 0x000D, kEsc = 0x001B, kUp = 0x4800;
+// Long enough for a pipe that already holds the answer, short enough that
+// the tests of a missing answer do not drag.
+constexpr int kAnswerWaitMs = 200;
+constexpr int kNoAnswerWaitMs = 20;
+
+std::vector<uint16_t> ReadKeys(Keyboard& keyboard, int count) {
+  std::vector<uint16_t> keys;
+  for (int i = 0; i < count; i++) keys.push_back(keyboard.Read());
+  return keys;
+}
+
+// The keys of bytes that are keys as they are; Enter is 000Dh, so "\r".
+std::vector<uint16_t> Keys(const std::string& text) {
+  std::vector<uint16_t> keys;
+  for (char byte : text) keys.push_back(static_cast<uint8_t>(byte));
+  return keys;
+}
+
+std::vector<uint16_t> WithEnters(std::vector<uint16_t> keys, int enters) {
+  keys.insert(keys.end(), enters, kEnter);
+  return keys;
+}
+
+void WriteTo(int fd, const std::string& bytes) {
+  ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+}
+
+bool Readable(int fd) {
+  pollfd watched = {fd, POLLIN, 0};
+  return poll(&watched, 1, 0) == 1;
+}
+
+void Feed(Keyboard& keyboard, const std::string& bytes) {
+  keyboard.FeedForTest(reinterpret_cast<const uint8_t*>(bytes.data()),
+                       static_cast<int>(bytes.size()));
+}
+
+// The keyboard reads the read end of a pipe; the test writes the other end.
+class PipeKeyboardTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(pipe(input_), 0);
+    ASSERT_EQ(pipe(output_), 0);
+    ClearBreak();
+  }
+  void TearDown() override {
+    CloseInput();
+    close(input_[0]);
+    close(output_[0]);
+    close(output_[1]);
+    ClearBreak();
+  }
+  void CloseInput() {
+    if (input_[1] >= 0) close(input_[1]);
+    input_[1] = -1;
+  }
+  std::string Output() {
+    std::string text;
+    char buffer[64];
+    while (Readable(output_[0])) {
+      ssize_t got = read(output_[0], buffer, sizeof buffer);
+      if (got <= 0) break;
+      text.append(buffer, got);
+    }
+    return text;
+  }
+
+  int input_[2] = {-1, -1};
+  int output_[2] = {-1, -1};
+};
+
+TEST_F(PipeKeyboardTest, RedirectedLinesEndInEnterAndInputEndIsEnterForever) {
+  Keyboard keyboard(input_[0], false);
+  WriteTo(input_[1], "ab\r\ncd\ref\n");
+  CloseInput();
+  EXPECT_EQ(ReadKeys(keyboard, 13), Keys("ab\rcd\ref\r\r\r\r\r"));
+}
+
+TEST_F(PipeKeyboardTest, CrLfAcrossReadChunksIsOneEnter) {
+  Keyboard keyboard(input_[0], false);
+  const std::string first_chunk(4095, 'x');
+  WriteTo(input_[1], first_chunk + "\r\ny");
+  CloseInput();
+  EXPECT_EQ(ReadKeys(keyboard, 4099), Keys(first_chunk + "\ry\r\r"));
+}
+
+TEST_F(PipeKeyboardTest, UnfinishedCharacterAtInputEndIsTakenAsItIs) {
+  Keyboard keyboard(input_[0], false);
+  WriteTo(input_[1], "\xc3");
+  CloseInput();
+  EXPECT_EQ(ReadKeys(keyboard, 2), (std::vector<uint16_t>{0x00C3, kEnter}));
+}
+
+// Redirected input given in pieces, as reads may return it, to an input
+// that has already ended.
+TEST(RedirectedInputTest, BytesBecomeKeys) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> pieces;
+    std::vector<uint16_t> keys;
+  };
+  const Case cases[] = {
+      {"CR LF split between reads", {"a\r", "\nb"}, {'a', kEnter, 'b'}},
+      {"CR, CR LF, LF", {"\r\r\n\n"}, {kEnter, kEnter, kEnter}},
+      {"LF CR is two line ends", {"\n\r"}, {kEnter, kEnter}},
+      {"UTF-8 split between reads", {"\xc3", "\xa9"}, {0x0082}},
+      {"UTF-8 box drawing", {"\xe2\x94\x80\xc2\xa3"}, {0x00C4, 0x009C}},
+      {"Latin-1 bytes as they are", {"\xe9t\xe9"}, {0x00E9, 't', 0x00E9}},
+      {"bytes that begin nothing", {"\x80\xff"}, {0x0080, 0x00FF}},
+      {"character without a code page 437 form dropped",
+       {"\xe4\xb8\xad"
+        "x"},
+       {'x'}},
+      {"CR cuts a character short", {"\xc3\r\nx"}, {0x00C3, kEnter, 'x'}},
+      {"lead byte cuts a character short", {"\xe9\xc3\xa9"}, {0x00E9, 0x0082}},
+      {"dropped character parts CR from LF", {"\r\xe4\xb8\xad\n"}, {kEnter, kEnter}},
+      {"no escape sequences, no Backspace mapping",
+       {"\x7f\x08\x1b[A"},
+       {0x007F, 0x0008, kEsc, '[', 'A'}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Keyboard keyboard(-1, false);
+    for (const std::string& piece : c.pieces) Feed(keyboard, piece);
+    EXPECT_EQ(ReadKeys(keyboard, static_cast<int>(c.keys.size()) + 2), WithEnters(c.keys, 2));
+  }
+}
+
+TEST_F(PipeKeyboardTest, BreakFlagWinsOverWaitingKeys) {
+  Keyboard keyboard(input_[0], true);
+  Feed(keyboard, "a");
+  SetBreak();
+  EXPECT_EQ(keyboard.Read(), 0);
+  EXPECT_EQ(keyboard.Read(), 0);
+  ClearBreak();
+  EXPECT_EQ(keyboard.Read(), 'a');
+}
+
+TEST_F(PipeKeyboardTest, BreakFlagWinsOverInputEnd) {
+  Keyboard keyboard(-1, false);
+  SetBreak();
+  EXPECT_EQ(keyboard.Read(), 0);
+}
+
+// A Ctrl-C that comes while Read waits for a key ends the wait.
+TEST_F(PipeKeyboardTest, InterruptEndsTheWait) {
+  struct sigaction old_action;
+  sigaction(SIGINT, nullptr, &old_action);
+  InstallSignalHandlers();
+  Keyboard keyboard(input_[0], true);
+  const pthread_t reader = pthread_self();
+  std::thread interrupter([reader] {
+    usleep(20000);
+    pthread_kill(reader, SIGINT);
+  });
+  EXPECT_EQ(keyboard.Read(), 0);
+  interrupter.join();
+  EXPECT_TRUE(BreakHit());
+  sigaction(SIGINT, &old_action, nullptr);
+}
+
+TEST_F(PipeKeyboardTest, TerminalKeysAndLoneEsc) {
+  Keyboard keyboard(input_[0], true);
+  WriteTo(input_[1], "\x1b[A\x1b");
+  EXPECT_EQ(ReadKeys(keyboard, 2), (std::vector<uint16_t>{kUp, kEsc}));
+  WriteTo(input_[1], "\r");
+  EXPECT_EQ(keyboard.Read(), kEnter);
+}
+
+TEST_F(PipeKeyboardTest, QueryTakesTheAnswerAndKeepsTypedKeys) {
+  Keyboard keyboard(input_[0], true);
+  Feed(keyboard, "ab");
+  WriteTo(input_[1],
+          "c\x1b[5;7R"
+          "d");
+  int col = -1, row = -1;
+  ASSERT_TRUE(keyboard.QueryCursorPosition(output_[1], kAnswerWaitMs, &col, &row));
+  EXPECT_EQ(col, 6);
+  EXPECT_EQ(row, 4);
+  EXPECT_EQ(Output(), "\x1b[6n");
+  EXPECT_EQ(ReadKeys(keyboard, 4), Keys("abcd"));
+}
+
+TEST_F(PipeKeyboardTest, LateAnswerNeverBecomesKeys) {
+  Keyboard keyboard(input_[0], true);
+  int col = -1, row = -1;
+  EXPECT_FALSE(keyboard.QueryCursorPosition(output_[1], kNoAnswerWaitMs, &col, &row));
+  WriteTo(input_[1], "\x1b[3;4Rz");
+  EXPECT_EQ(keyboard.Read(), 'z');
+}
+
+TEST_F(PipeKeyboardTest, QueryAfterATimeoutGetsItsOwnAnswer) {
+  Keyboard keyboard(input_[0], true);
+  int col = -1, row = -1;
+  EXPECT_FALSE(keyboard.QueryCursorPosition(output_[1], kNoAnswerWaitMs, &col, &row));
+  WriteTo(input_[1], "\x1b[3;4R\x1b[10;20R");
+  ASSERT_TRUE(keyboard.QueryCursorPosition(output_[1], kAnswerWaitMs, &col, &row));
+  EXPECT_EQ(col, 19);
+  EXPECT_EQ(row, 9);
+}
+
+TEST_F(PipeKeyboardTest, QueryWaitsPastTheAnswersOfEarlierQueries) {
+  Keyboard keyboard(input_[0], true);
+  int col = -1, row = -1;
+  EXPECT_FALSE(keyboard.QueryCursorPosition(output_[1], kNoAnswerWaitMs, &col, &row));
+  WriteTo(input_[1], "\x1b[3;4R");
+  // The answer to the second query comes in a later read than the first's.
+  const int writer_fd = input_[1];
+  std::thread answerer([writer_fd] {
+    usleep(20000);
+    WriteTo(writer_fd, "\x1b[10;20R");
+  });
+  const int kGenerousWaitMs = 5000;
+  EXPECT_TRUE(keyboard.QueryCursorPosition(output_[1], kGenerousWaitMs, &col, &row));
+  answerer.join();
+  EXPECT_EQ(col, 19);
+  EXPECT_EQ(row, 9);
+}
+
+TEST_F(PipeKeyboardTest, DrainReadsAnAwaitedAnswer) {
+  Keyboard keyboard(input_[0], true);
+  int col = -1, row = -1;
+  EXPECT_FALSE(keyboard.QueryCursorPosition(output_[1], kNoAnswerWaitMs, &col, &row));
+  WriteTo(input_[1], "k\x1b[3;4R");
+  keyboard.DrainAnswers(kAnswerWaitMs);
+  EXPECT_FALSE(Readable(input_[0]));  // nothing left for the shell
+}
+
+TEST_F(PipeKeyboardTest, DrainWithoutAwaitedAnswerReadsNothing) {
+  Keyboard keyboard(input_[0], true);
+  WriteTo(input_[1], "k");
+  keyboard.DrainAnswers(kAnswerWaitMs);
+  EXPECT_TRUE(Readable(input_[0]));
+}
+
+TEST_F(PipeKeyboardTest, NoQueryWithoutTerminal) {
+  Keyboard keyboard(input_[0], false);
+  int col = -1, row = -1;
+  EXPECT_FALSE(keyboard.QueryCursorPosition(output_[1], kAnswerWaitMs, &col, &row));
+  EXPECT_EQ(Output(), "");
+}
+
+TEST_F(PipeKeyboardTest, FlushDropsTypedAheadKeys) {
+  Keyboard keyboard(input_[0], true);
+  Feed(keyboard, "abc");
+  keyboard.Flush();
+  WriteTo(input_[1], "d");
+  EXPECT_EQ(keyboard.Read(), 'd');
+}
+
+}  // namespace
+}  // namespace host

@@ -1,0 +1,248 @@
+// The PC's services over the host's pieces: the text screen and its display,
+// the keyboard, the file handles and the process.
+#include <errno.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "platform/pc.h"
+#include "platform/posix/command_tail.h"
+#include "platform/posix/cp437.h"
+#include "platform/posix/display.h"
+#include "platform/posix/dos_files.h"
+#include "platform/posix/host.h"
+#include "platform/posix/keyboard.h"
+#include "platform/posix/signals.h"
+#include "platform/posix/terminal.h"
+#include "platform/posix/text_screen.h"
+#include "platform/posix/transcript.h"
+
+namespace host {
+namespace {
+
+constexpr int kMaxColumns = 80;
+constexpr int kMaxRows = 255;
+constexpr int kPositionTimeoutMs = 200;
+
+struct Machine {
+  std::unique_ptr<TextScreen> screen;
+  std::unique_ptr<Display> display;  // null when standard output is no terminal
+  std::unique_ptr<Keyboard> keyboard;
+  std::string tail;
+  bool console_closed = false;
+};
+
+Machine machine;
+
+void WriteAll(int fd, const std::string& text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n = write(fd, text.data() + done, text.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    done += static_cast<size_t>(n);
+  }
+}
+
+void RefreshDuringWork() {
+  if (machine.display) machine.display->RefreshIfDue();
+}
+
+bool ColourWanted() {
+  const char* no_colour = getenv("NO_COLOR");
+  return no_colour == nullptr || no_colour[0] == '\0';
+}
+
+}  // namespace
+
+void HostStart(int argc, const char* const* argv) {
+  InstallSignalHandlers();
+  bool in_tty = IsTerminal(STDIN_FILENO);
+  bool out_tty = IsTerminal(STDOUT_FILENO);
+  int cols = 80, rows = 25;
+  if (out_tty && TerminalSize(STDOUT_FILENO, &cols, &rows)) {
+    cols = std::clamp(cols, 1, kMaxColumns);
+    rows = std::clamp(rows, 1, kMaxRows);
+  } else {
+    cols = 80;
+    rows = 25;
+  }
+  machine.screen = std::make_unique<TextScreen>(cols, rows);
+  if (in_tty) EnterRawMode(STDIN_FILENO);
+  SetRestoreOutput(out_tty ? STDOUT_FILENO : -1);
+  machine.keyboard = std::make_unique<Keyboard>(STDIN_FILENO, in_tty);
+  if (out_tty) {
+    machine.display = std::make_unique<Display>(*machine.screen, STDOUT_FILENO, ColourWanted());
+    int col = 0, row = rows - 1;
+    if (in_tty && machine.keyboard->QueryCursorPosition(STDOUT_FILENO, kPositionTimeoutMs, &col,
+                                                        &row)) {
+      col = std::clamp(col, 0, cols - 1);
+      row = std::clamp(row, 0, rows - 1);
+    } else {
+      col = 0;
+      row = rows - 1;
+    }
+    machine.screen->SetCursor(col, row);
+  } else {
+    machine.screen->KeepHistory();
+  }
+  machine.tail = CommandTail(argc, argv);
+  SetFileActivityHook(RefreshDuringWork);
+}
+
+void HostStartForTest(int cols, int rows, const std::string& keys, const std::string& tail) {
+  machine = Machine();
+  machine.screen = std::make_unique<TextScreen>(cols, rows);
+  machine.screen->KeepHistory();
+  machine.keyboard = std::make_unique<Keyboard>(-1, false);
+  machine.keyboard->FeedForTest(reinterpret_cast<const uint8_t*>(keys.data()),
+                                static_cast<int>(keys.size()));
+  machine.tail = tail.substr(0, 127);
+  ClearBreak();
+}
+
+TextScreen& HostScreen() { return *machine.screen; }
+Keyboard& HostKeyboard() { return *machine.keyboard; }
+
+}  // namespace host
+
+using host::machine;
+
+// ---- Video ----------------------------------------------------------------
+
+uint8_t VidMode() { return machine.screen->mode(); }
+void VidSelectPage(uint8_t) {}  // the terminal has a single page
+uint8_t VidColumnsByte() { return static_cast<uint8_t>(machine.screen->cols()); }
+uint8_t VidRows() { return static_cast<uint8_t>(machine.screen->rows()); }
+
+namespace {
+
+// Both text segments are the one cell buffer of page 0.
+bool IsTextSegment(uint16_t segment) { return segment == 0xB800 || segment == 0xB000; }
+
+}  // namespace
+
+void VidStoreCell(uint16_t segment, uint16_t offset, uint8_t ch, uint8_t attr) {
+  host::TextScreen& screen = *machine.screen;
+  if (!IsTextSegment(segment) || offset + 1 >= screen.memory_size()) return;
+  screen.memory()[offset] = ch;
+  screen.memory()[offset + 1] = attr;
+}
+
+uint16_t VidLoadCell(uint16_t segment, uint16_t offset) {
+  const host::TextScreen& screen = *machine.screen;
+  if (!IsTextSegment(segment) || offset + 1 >= screen.memory_size()) return 0x0720;
+  return static_cast<uint16_t>(screen.memory()[offset] | screen.memory()[offset + 1] << 8);
+}
+
+void VidSetCursor(uint8_t col, uint8_t row) { machine.screen->SetCursor(col, row); }
+
+void VidGetCursor(uint8_t* col, uint8_t* row) {
+  *col = static_cast<uint8_t>(machine.screen->cursor_col());
+  *row = static_cast<uint8_t>(machine.screen->cursor_row());
+}
+
+void VidGetCursorShape(uint8_t* start, uint8_t* end) {
+  machine.screen->GetCursorShape(start, end);
+}
+
+void VidSetCursorShape(uint8_t start, uint8_t end) {
+  machine.screen->SetCursorShape(start, end);
+}
+
+void VidScrollUp(uint8_t attr) {
+  if (machine.display) {
+    machine.display->ScrollUp(attr);
+  } else {
+    machine.screen->ScrollUp(attr);
+  }
+}
+
+void VidClear(uint8_t attr) {
+  if (machine.display) {
+    machine.display->Clear(attr);
+  } else {
+    machine.screen->Clear(attr);
+  }
+}
+
+void VidBeep() {
+  if (machine.display) machine.display->Beep();
+}
+
+void VidShow() {
+  if (machine.display) machine.display->Refresh();
+}
+
+// ---- Keyboard -------------------------------------------------------------
+
+uint16_t KbdRead() {
+  VidShow();
+  return machine.keyboard->Read();
+}
+
+bool KbdBreakHit() { return host::BreakHit(); }
+void KbdClearBreak() { host::ClearBreak(); }
+void KbdFlush() { machine.keyboard->Flush(); }
+void KbdTakeOverBreak() {}  // SIGINT is caught from the start
+void KbdRestoreBreak() {}
+
+// ---- DOS ------------------------------------------------------------------
+
+uint8_t DosCommandTail(uint8_t* tail) {
+  size_t n = std::min<size_t>(machine.tail.size(), 127);
+  std::copy_n(machine.tail.data(), n, tail);
+  return static_cast<uint8_t>(n);
+}
+
+uint16_t DosOpen(const uint8_t* name, uint8_t length, uint16_t* handle) {
+  return host::FileOpen(host::Cp437NameToUtf8(name, length), handle);
+}
+
+uint16_t DosCreate(const uint8_t* name, uint8_t length, uint16_t* handle) {
+  return host::FileCreate(host::Cp437NameToUtf8(name, length), handle);
+}
+
+uint16_t DosRead(uint16_t handle, uint8_t* buffer, uint16_t count, uint16_t* got) {
+  return host::FileRead(handle, buffer, count, got);
+}
+
+uint16_t DosWrite(uint16_t handle, const uint8_t* buffer, uint16_t count, uint16_t* written) {
+  return host::FileWrite(handle, buffer, count, written);
+}
+
+uint16_t DosClose(uint16_t handle) { return host::FileClose(handle); }
+
+void DosWriteStdout(const uint8_t* text, uint16_t length) {
+  host::WriteAll(STDOUT_FILENO, std::string(reinterpret_cast<const char*>(text), length));
+}
+
+void DosTakeOverInterrupts() {}  // the signal handlers are in place from the start
+
+void DosRestoreInterrupts() {
+  if (machine.keyboard) machine.keyboard->DrainAnswers(host::kPositionTimeoutMs);
+  host::RestoreTerminal();
+}
+
+void DosCloseConsole() {
+  if (machine.console_closed) return;
+  machine.console_closed = true;
+  if (machine.display) {
+    machine.display->Refresh();
+  } else if (machine.screen) {
+    host::WriteAll(STDOUT_FILENO, host::Transcript(*machine.screen));
+  }
+}
+
+void DosExplainLastError() {
+  std::string reason = host::LastFileFailure();
+  if (!reason.empty()) host::WriteAll(STDERR_FILENO, "lindra: " + reason + "\n");
+}
+
+void DosExit(uint8_t code) { exit(code); }

@@ -1,0 +1,118 @@
+#include "platform/posix/terminal.h"
+
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+
+namespace host {
+namespace {
+
+// What RestoreTerminal needs, kept where a signal handler can reach it.
+termios saved_modes;
+volatile sig_atomic_t saved_fd = -1;  // -1: no modes to put back
+volatile sig_atomic_t restore_output = -1;
+// Set once there is something to put back; cleared by the one restore that
+// does it, also when a signal handler and the program race for it.
+std::atomic<bool> restore_armed{false};
+bool exit_hook_registered = false;
+
+// Colours reset and the cursor shown, as the display leaves them at the end.
+constexpr char kRenditionReset[] = "\x1b[0m\x1b[?25h";
+
+void RestoreAtExit() { RestoreTerminal(); }
+
+void RegisterExitHookOnce() {
+  if (exit_hook_registered) return;
+  exit_hook_registered = true;
+  atexit(RestoreAtExit);
+}
+
+cc_t DisabledChar(int fd) {
+#ifdef _POSIX_VDISABLE
+  (void)fd;
+  return _POSIX_VDISABLE;
+#else
+  return static_cast<cc_t>(fpathconf(fd, _PC_VDISABLE));
+#endif
+}
+
+termios RawModes(int fd, termios modes) {
+  modes.c_iflag &= ~(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON);
+  // Output processing stays as the user had it: the display writes CR LF itself.
+  modes.c_lflag &= ~(ECHO | ICANON | IEXTEN);
+  modes.c_lflag |= ISIG;  // Ctrl-C raises SIGINT, the Ctrl-Break key
+  modes.c_cc[VMIN] = 1;
+  modes.c_cc[VTIME] = 0;
+  modes.c_cc[VINTR] = 0x03;
+  // Ctrl-\ and Ctrl-Z are keys, not signals that would stop the program.
+  const cc_t off = DisabledChar(fd);
+  modes.c_cc[VQUIT] = off;
+  modes.c_cc[VSUSP] = off;
+#ifdef VDSUSP
+  modes.c_cc[VDSUSP] = off;
+#endif
+#ifdef VLNEXT
+  modes.c_cc[VLNEXT] = off;
+#endif
+  return modes;
+}
+
+}  // namespace
+
+bool IsTerminal(int fd) { return isatty(fd) == 1; }
+
+bool TerminalSize(int fd, int* cols, int* rows) {
+  winsize size;
+  if (ioctl(fd, TIOCGWINSZ, &size) != 0) return false;
+  // A terminal that reports no size is no help either.
+  if (size.ws_col == 0 || size.ws_row == 0) return false;
+  *cols = size.ws_col;
+  *rows = size.ws_row;
+  return true;
+}
+
+bool EnterRawMode(int fd) {
+  termios modes;
+  if (tcgetattr(fd, &modes) != 0) return false;
+  // Entered twice, the modes to put back are still the first ones.
+  if (restore_armed && saved_fd == fd) modes = saved_modes;
+  const termios raw = RawModes(fd, modes);
+  // TCSADRAIN, not TCSAFLUSH: keys typed before the start are kept.
+  if (tcsetattr(fd, TCSADRAIN, &raw) != 0) return false;
+  restore_armed = false;
+  saved_modes = modes;
+  saved_fd = fd;
+  restore_armed = true;
+  RegisterExitHookOnce();
+  return true;
+}
+
+void RestoreTerminal() {
+  if (!restore_armed.exchange(false)) return;
+  // TCSANOW keeps what the user typed ahead for the shell and never waits.
+  const int fd = saved_fd;
+  if (fd >= 0) {
+    tcsetattr(fd, TCSANOW, &saved_modes);
+    saved_fd = -1;
+  }
+  const int out = restore_output;
+  if (out >= 0) {
+    ssize_t ignored = write(out, kRenditionReset, sizeof kRenditionReset - 1);
+    (void)ignored;
+  }
+}
+
+void SetRestoreOutput(int out_fd) {
+  // Tested here, because isatty is not safe in a signal handler.
+  restore_output = (out_fd >= 0 && IsTerminal(out_fd)) ? out_fd : -1;
+  if (restore_output >= 0) {
+    restore_armed = true;
+    RegisterExitHookOnce();
+  }
+}
+
+}  // namespace host

@@ -1,0 +1,54 @@
+#include "platform/posix/text_screen.h"
+
+#include <string.h>
+
+#include <algorithm>
+
+namespace host {
+namespace {
+
+constexpr uint8_t kBlank = 0x20;
+constexpr uint8_t kDefaultAttr = 0x07;
+constexpr int kMinMemory = 25 * 160;  // an 80x25 image always fits
+constexpr uint8_t kHiddenBit = 0x20;  // bit 5 of the start scan line
+
+void FillBlanks(uint8_t* cells, int count, uint8_t attr) {
+  for (int i = 0; i < count; i++) {
+    cells[i * 2] = kBlank;
+    cells[i * 2 + 1] = attr;
+  }
+}
+
+}  // namespace
+
+TextScreen::TextScreen(int cols, int rows)
+    : cols_(cols), rows_(rows), memory_(std::max(cols * rows * 2, kMinMemory)) {
+  FillBlanks(memory_.data(), memory_size() / 2, kDefaultAttr);
+}
+
+void TextScreen::SetCursor(int col, int row) {
+  cursor_col_ = col;
+  cursor_row_ = row;
+}
+
+void TextScreen::GetCursorShape(uint8_t* start, uint8_t* end) const {
+  *start = cursor_visible_ ? shape_start_ : static_cast<uint8_t>(shape_start_ | kHiddenBit);
+  *end = shape_end_;
+}
+
+void TextScreen::SetCursorShape(uint8_t start, uint8_t end) {
+  cursor_visible_ = (start & kHiddenBit) == 0;
+  shape_start_ = start & ~kHiddenBit;
+  shape_end_ = end;
+}
+
+void TextScreen::ScrollUp(uint8_t attr) {
+  const int row_bytes = cols_ * 2;
+  if (keep_history_) history_.emplace_back(memory_.begin(), memory_.begin() + row_bytes);
+  memmove(memory_.data(), memory_.data() + row_bytes, (rows_ - 1) * row_bytes);
+  FillBlanks(memory_.data() + (rows_ - 1) * row_bytes, cols_, attr);
+}
+
+void TextScreen::Clear(uint8_t attr) { FillBlanks(memory_.data(), cols_ * rows_, attr); }
+
+}  // namespace host

@@ -1,0 +1,235 @@
+#include "runtime/console.h"
+
+#include "platform/pc.h"
+#include "runtime/system.h"
+
+uint8_t TextAttr = 0x07;
+
+namespace {
+
+constexpr uint8_t kBell = 0x07;
+constexpr uint8_t kBackspace = 0x08;
+constexpr uint8_t kLineFeed = 0x0A;
+constexpr uint8_t kReturn = 0x0D;
+constexpr uint8_t kMaxLine = 126;
+
+// Where the console writes: the cursor of page 0, read at the start of each
+// operation and put back at its end, so that the screen services and the
+// console always agree on it.
+struct Cursor {
+  uint8_t col, row;
+};
+
+uint16_t CellSegment() { return VidMode() == 7 ? 0xB000 : 0xB800; }
+
+uint16_t CellOffset(const Cursor& c) {
+  return static_cast<uint16_t>((c.row * VidColumnsByte() + c.col) * 2);
+}
+
+Cursor Begin() {
+  Cursor c;
+  VidGetCursor(&c.col, &c.row);
+  return c;
+}
+
+void LineDown(Cursor& c) {
+  if (c.row + 1 >= VidRows()) {
+    VidScrollUp(TextAttr);
+  } else {
+    c.row++;
+  }
+}
+
+void PutByte(Cursor& c, uint8_t b) {
+  switch (b) {
+    case kBell:
+      VidBeep();
+      return;
+    case kBackspace:
+      if (c.col > 0) c.col--;
+      return;
+    case kReturn:
+      c.col = 0;
+      return;
+    case kLineFeed:
+      LineDown(c);
+      return;
+  }
+  VidStoreCell(CellSegment(), CellOffset(c), b, TextAttr);
+  // Writing the last column moves on to the next row at once.
+  if (++c.col >= VidColumnsByte()) {
+    c.col = 0;
+    LineDown(c);
+  }
+}
+
+void PutBytes(Cursor& c, const uint8_t* bytes, uint16_t count) {
+  for (uint16_t i = 0; i < count; i++) PutByte(c, bytes[i]);
+}
+
+// Ctrl-Break, acted on at the console's next read or write: ^C and a line
+// end, then the program ends.
+void CheckBreak() {
+  if (!KbdBreakHit()) return;
+  KbdClearBreak();
+  KbdFlush();
+  Cursor c = Begin();
+  const uint8_t text[] = {'^', 'C', kReturn, kLineFeed};
+  PutBytes(c, text, sizeof text);
+  VidSetCursor(c.col, c.row);
+  HaltProgram(255);
+}
+
+// Ends an output operation: the cursor put back, everything shown, then a
+// pending Ctrl-Break acted on.
+void End(const Cursor& c) {
+  VidSetCursor(c.col, c.row);
+  VidShow();
+  CheckBreak();
+}
+
+void Write(const uint8_t* bytes, uint16_t count) {
+  Cursor c = Begin();
+  PutBytes(c, bytes, count);
+  End(c);
+}
+
+// The line buffer of ReadLine outlives each call: what it still holds is the
+// kept text that Ctrl-D and Ctrl-F bring back.
+uint8_t line_buffer[kMaxLine];
+uint8_t last_line_end = 0;
+
+uint8_t ReadKeyChar(bool* has_char) {
+  CheckBreak();
+  uint16_t key = KbdRead();
+  CheckBreak();
+  *has_char = (key & 0xFF) != 0;
+  return static_cast<uint8_t>(key & 0xFF);
+}
+
+void EchoErase(Cursor& c) {
+  const uint8_t erase[] = {kBackspace, ' ', kBackspace};
+  PutBytes(c, erase, sizeof erase);
+}
+
+}  // namespace
+
+void ConsoleInit() {
+  uint16_t cell = VidLoadCell(CellSegment(), CellOffset(Begin()));
+  TextAttr = static_cast<uint8_t>((cell >> 8) & 0x7F);
+  KbdTakeOverBreak();
+}
+
+void SetTextColor(uint8_t c) {
+  TextAttr = static_cast<uint8_t>((TextAttr & 0x70) | (c & 0x0F) | (c > 15 ? 0x80 : 0));
+}
+
+void ClearScreen() {
+  VidClear(TextAttr);
+  VidSetCursor(0, 0);
+  VidShow();
+}
+
+void MoveCursor(uint8_t x, uint8_t y) {
+  if (x == 0 || y == 0 || x > VidColumnsByte() || y > VidRows()) return;
+  VidSetCursor(static_cast<uint8_t>(x - 1), static_cast<uint8_t>(y - 1));
+}
+
+void WriteText(const String& s) { Write(s.text, s.length); }
+
+void WriteText(const char* s) {
+  uint16_t n = 0;
+  while (s[n] != '\0') n++;
+  Write(reinterpret_cast<const uint8_t*>(s), n);
+}
+
+void WriteNumber(int32_t n) {
+  if (n >= 0) {
+    WriteCount(static_cast<uint64_t>(n));
+    return;
+  }
+  uint8_t minus = '-';
+  Cursor c = Begin();
+  PutByte(c, minus);
+  VidSetCursor(c.col, c.row);
+  WriteCount(static_cast<uint64_t>(-static_cast<int64_t>(n)));
+}
+
+void WriteCount(uint64_t n) {
+  // Long division by 10 in 16-bit pieces: no 64-bit division is needed.
+  uint16_t limbs[4] = {static_cast<uint16_t>(n >> 48), static_cast<uint16_t>(n >> 32),
+                       static_cast<uint16_t>(n >> 16), static_cast<uint16_t>(n)};
+  uint8_t digits[20];
+  uint8_t count = 0;
+  do {
+    uint32_t rest = 0;
+    bool zero = true;
+    for (uint16_t& limb : limbs) {
+      uint32_t part = (rest << 16) | limb;
+      limb = static_cast<uint16_t>(part / 10);
+      rest = part % 10;
+      if (limb != 0) zero = false;
+    }
+    digits[count++] = static_cast<uint8_t>('0' + rest);
+    if (zero) break;
+  } while (true);
+  uint8_t text[20];
+  for (uint8_t i = 0; i < count; i++) text[i] = digits[count - 1 - i];
+  Write(text, count);
+}
+
+void WriteNewLine() {
+  const uint8_t end[] = {kReturn, kLineFeed};
+  Write(end, sizeof end);
+}
+
+void ReadLine(String& s) {
+  uint8_t pos = 0;
+  uint8_t kept = last_line_end;  // the kept text ends here
+  for (;;) {
+    bool has_char;
+    uint8_t ch = ReadKeyChar(&has_char);
+    if (!has_char) continue;  // cursor and function keys
+    Cursor c = Begin();
+    if (ch == kReturn) {
+      const uint8_t end[] = {kReturn, kLineFeed};
+      PutBytes(c, end, sizeof end);
+      End(c);
+      break;
+    }
+    switch (ch) {
+      case 0x08:  // Backspace
+      case 0x13:  // Ctrl-S
+        if (pos > 0) {
+          pos--;
+          EchoErase(c);
+        }
+        break;
+      case 0x1B:  // Esc
+      case 0x01:  // Ctrl-A
+        while (pos > 0) {
+          pos--;
+          EchoErase(c);
+        }
+        break;
+      case 0x04:  // Ctrl-D
+      case 0x06:  // Ctrl-F
+        do {
+          if (pos >= kept) break;
+          PutByte(c, line_buffer[pos++]);
+        } while (ch == 0x06);
+        break;
+      default:
+        if (ch >= 0x20 && pos < kMaxLine) {
+          line_buffer[pos++] = ch;
+          PutByte(c, ch);
+          if (pos > kept) kept = pos;
+        }
+        break;
+    }
+    End(c);
+  }
+  last_line_end = pos;
+  for (uint8_t i = 0; i < pos; i++) s.text[i] = line_buffer[i];
+  s.length = pos;
+}

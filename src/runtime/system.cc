@@ -1,0 +1,68 @@
+#include "runtime/system.h"
+
+#include "platform/pc.h"
+
+namespace {
+
+uint16_t io_result = 0;
+
+// Appends the digits of value in the given base, width digits with leading
+// zeros, upper-case.
+uint8_t* AppendDigits(uint8_t* out, uint16_t value, uint16_t base, int width) {
+  for (int i = width - 1; i >= 0; i--) {
+    uint16_t digit = value % base;
+    out[i] = static_cast<uint8_t>(digit < 10 ? '0' + digit : 'A' + digit - 10);
+    value = static_cast<uint16_t>(value / base);
+  }
+  return out + width;
+}
+
+uint8_t* AppendText(uint8_t* out, const char* text) {
+  while (*text != '\0') *out++ = static_cast<uint8_t>(*text++);
+  return out;
+}
+
+// Steps 1 to 3 of every ending: the console closed, the handlers given back.
+void CloseDown() {
+  DosCloseConsole();
+  KbdRestoreBreak();
+  DosRestoreInterrupts();
+}
+
+}  // namespace
+
+void SysInit() { DosTakeOverInterrupts(); }
+
+uint16_t IOResultCode() {
+  uint16_t code = io_result;
+  io_result = 0;
+  return code;
+}
+
+void SetIOResult(uint16_t code) {
+  if (io_result == 0) io_result = code;
+}
+
+void HaltProgram(uint16_t code) {
+  CloseDown();
+  DosExit(static_cast<uint8_t>(code));
+}
+
+void RunTimeError(uint16_t code, uint16_t unit, uint16_t line) {
+  CloseDown();
+  uint8_t report[40];
+  uint8_t* end = AppendText(report, "Runtime error ");
+  end = AppendDigits(end, static_cast<uint16_t>(code % 1000), 10, 3);
+  end = AppendText(end, " at ");
+  end = AppendDigits(end, unit, 16, 4);
+  end = AppendText(end, ":");
+  end = AppendDigits(end, line, 16, 4);
+  end = AppendText(end, ".\r\n");
+  DosWriteStdout(report, static_cast<uint16_t>(end - report));
+  DosExplainLastError();
+  DosExit(static_cast<uint8_t>(code));
+}
+
+void IOCheck(uint16_t unit, uint16_t line) {
+  if (io_result != 0) RunTimeError(IOResultCode(), unit, line);
+}

@@ -1,0 +1,32 @@
+// Program start-up and termination, the I/O result and the run-time error
+// report.
+#ifndef LINDRA_RUNTIME_SYSTEM_H_
+#define LINDRA_RUNTIME_SYSTEM_H_
+
+#include <stdint.h>
+
+// The run time's own start-up: runs before everything else and takes over
+// the Ctrl-C and critical-error handlers.
+void SysInit();
+
+// Returns the number of the last I/O failure (0 for none) and resets it.
+uint16_t IOResultCode();
+// Records a failure; the first one stands until it is read or acted on.
+void SetIOResult(uint16_t code);
+
+// Ends the program with that exit code: the console is closed with its
+// pending output shown, the handlers taken over at start-up are given back.
+[[noreturn]] void HaltProgram(uint16_t code);
+// HaltProgram(code) that first writes "Runtime error NNN at SSSS:OOOO." to
+// standard output, naming the unit and source line of the failing call.
+[[noreturn]] void RunTimeError(uint16_t code, uint16_t unit, uint16_t line);
+
+// The I/O check that follows a file operation: a pending failure ends the
+// program through RunTimeError.
+void IOCheck(uint16_t unit, uint16_t line);
+
+// Each source file of the program that checks I/O names its unit number
+// (kSourceUnit), so that a run-time error report says where it happened.
+#define IO_CHECK() IOCheck(kSourceUnit, static_cast<uint16_t>(__LINE__))
+
+#endif  // LINDRA_RUNTIME_SYSTEM_H_
