@@ -117,6 +117,7 @@ void EchoErase(Cursor& c) {
 void ConsoleInit() {
   uint16_t cell = VidLoadCell(CellSegment(), CellOffset(Begin()));
   TextAttr = static_cast<uint8_t>((cell >> 8) & 0x7F);
+  last_line_end = 0;  // nothing is kept before the first line
   KbdTakeOverBreak();
 }
 

@@ -14,7 +14,7 @@ class ConsoleTest : public ::testing::Test {
  protected:
   void Start(const std::string& keys = "", int cols = 80, int rows = 25) {
     host::HostStartForTest(cols, rows, keys, "");
-    TextAttr = 0x07;
+    ConsoleInit();
   }
   void SetUp() override { Start(); }
 

@@ -18,6 +18,7 @@ volatile sig_atomic_t restore_output = -1;
 // Set once there is something to put back; cleared by the one restore that
 // does it, also when a signal handler and the program race for it.
 std::atomic<bool> restore_armed{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "a signal handler takes restore_armed");
 bool exit_hook_registered = false;
 
 // Colours reset and the cursor shown, as the display leaves them at the end.
@@ -42,7 +43,7 @@ cc_t DisabledChar(int fd) {
 
 termios RawModes(int fd, termios modes) {
   modes.c_iflag &= ~(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON);
-  // Output processing stays as the user had it: the display writes CR LF itself.
+  // Output processing (OPOST) stays as the user had it.
   modes.c_lflag &= ~(ECHO | ICANON | IEXTEN);
   modes.c_lflag |= ISIG;  // Ctrl-C raises SIGINT, the Ctrl-Break key
   modes.c_cc[VMIN] = 1;

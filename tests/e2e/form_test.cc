@@ -1,0 +1,225 @@
+// The file selection form: where it stands, the answers behind its prompts,
+// and every way it ends the program.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "lindra_session.h"
+
+namespace e2e {
+namespace {
+
+using namespace cga;
+
+const char* kDashes = " ├───────────────────────────-----····";
+
+class FormTest : public ::testing::Test {
+ protected:
+  void SetUp() override { folder_.Write("in.txt", "one\r\ntwo\r\n"); }
+
+  std::unique_ptr<PtyTerminal> Start(RunOptions options) {
+    auto term = std::make_unique<PtyTerminal>(options);
+    EXPECT_TRUE(term->WaitForText("File To Convert.:")) << term->ScreenText();
+    return term;
+  }
+  std::unique_ptr<PtyTerminal> Start(std::vector<std::string> args = {"-SL"}) {
+    return Start(Lindra(folder_, std::move(args)));
+  }
+
+  static void ExpectRestored(const PtyTerminal& term) {
+    EXPECT_TRUE(term.CursorVisible());
+    EXPECT_TRUE(SameModes(term.ModesBefore(), term.ModesAfter()))
+        << ModesToString(term.ModesBefore()) << "\n" << ModesToString(term.ModesAfter());
+  }
+
+  Folder folder_;
+};
+
+// The form's three rows from row f, with the answers in white behind the colons.
+void ExpectForm(const PtyTerminal& term, int f) {
+  EXPECT_TRUE(ShowsText(term, f, 0, "┌─■", kDarkGrey));
+  EXPECT_TRUE(ShowsText(term, f, 3, " File To Convert.:", kCyan));
+  EXPECT_TRUE(ShowsText(term, f + 1, 0, "└┬■", kDarkGrey));
+  EXPECT_TRUE(ShowsText(term, f + 1, 3, " OutPut File.....:", kCyan));
+  EXPECT_TRUE(ShowsText(term, f + 2, 0, kDashes, kDarkGrey));
+}
+
+TEST_F(FormTest, AsksForTheNamesBehindThePromptsBelowTheShellsText) {
+  auto term = Start();
+  EXPECT_EQ(term->RowText(0), "$ lindra");
+  EXPECT_EQ(term->RowText(1), "");  // the row the cursor stood on is not written
+  ExpectForm(*term, 2);
+  EXPECT_EQ(term->CursorRow(), 2);
+  EXPECT_EQ(term->CursorCol(), 21);
+  EXPECT_TRUE(term->CursorVisible());
+  term->Send("in.txt");
+  ASSERT_TRUE(term->WaitForText("in.txt"));
+  EXPECT_TRUE(ShowsText(*term, 2, 21, "in.txt", kWhite));
+  term->Send(kEnter);
+  ASSERT_TRUE(term->WaitFor([&] { return term->CursorRow() == 3 && term->CursorCol() == 21; }));
+  term->Send(std::string("out.pps") + kEnter);
+  EXPECT_EQ(term->WaitExit(), 0);
+  EXPECT_TRUE(ShowsText(*term, 3, 21, "out.pps", kWhite));
+  ExpectRestored(*term);
+}
+
+TEST_F(FormTest, AFormOnTheBottomRowScrollsAndTheAnswersStillGoBehindThePrompts) {
+  RunOptions options = Lindra(folder_, {"-S"});
+  options.prefill.clear();
+  for (int i = 0; i < 30; i++) options.prefill += "shell line " + std::to_string(i) + "\r\n";
+  options.prefill += "$ lindra -S";  // the cursor stays on the bottom row
+  auto term = Start(options);
+  ExpectForm(*term, 21);
+  EXPECT_EQ(term->RowText(20), "$ lindra -S");
+  EXPECT_EQ(term->RowText(19), "shell line 29");
+  EXPECT_EQ(term->CursorRow(), 21);
+  EXPECT_EQ(term->CursorCol(), 21);
+  term->Send(std::string("in.txt") + kEnter + "out.pps" + kEnter);
+  EXPECT_EQ(term->WaitExit(), 0);
+  EXPECT_TRUE(ShowsText(*term, 17, 21, "in.txt", kWhite));
+  EXPECT_TRUE(ShowsText(*term, 18, 21, "out.pps", kWhite));
+  ExpectForm(*term, 17);
+  EXPECT_EQ(folder_.Read("out.pps"), "Print \"one\"\r\nPrint \"two\"\r\n");
+}
+
+TEST_F(FormTest, WithoutAPositionAnswerTheFormStartsOnTheBottomRow) {
+  RunOptions options = Lindra(folder_, {"-P"});
+  options.answer_cursor_query = false;
+  auto term = Start(options);
+  ExpectForm(*term, 21);
+  // The shell's text moved up with the terminal's scrolling.
+  EXPECT_EQ(term->RowText(20), "");
+  const std::vector<std::string>& gone = term->Scrollback();
+  EXPECT_NE(std::find(gone.begin(), gone.end(), "$ lindra"), gone.end());
+  term->Send(kEnter);
+  EXPECT_EQ(term->WaitExit(), 1);
+  ExpectRestored(*term);
+}
+
+TEST_F(FormTest, ALongFirstAnswerWrapsOverTheSecondPrompt) {
+  std::string name(60, 'n');
+  folder_.Write(name, "x\r\n");
+  auto term = Start();
+  term->Send(name + kEnter);
+  ASSERT_TRUE(term->WaitFor([&] { return term->CursorRow() == 3 && term->CursorCol() == 21; }));
+  EXPECT_TRUE(ShowsText(*term, 2, 21, std::string(59, 'n'), kWhite));
+  EXPECT_TRUE(ShowsText(*term, 3, 0, "n", kWhite));  // over the start of the second prompt
+  EXPECT_TRUE(ShowsText(*term, 3, 1, "┬■", kDarkGrey));
+  term->Send(std::string("out.pps") + kEnter);
+  EXPECT_EQ(term->WaitExit(), 0);
+  EXPECT_TRUE(ShowsText(*term, 3, 21, "out.pps", kWhite));
+  EXPECT_EQ(folder_.Read("out.pps"), "Println \"x\"\r\n");
+}
+
+TEST_F(FormTest, EnterAtTheFirstPromptEndsWithOneAndOpensNothing) {
+  auto term = Start();
+  term->Send(kEnter);
+  EXPECT_EQ(term->WaitExit(), 1);
+  EXPECT_EQ(term->CursorRow(), 3);
+  EXPECT_EQ(term->CursorCol(), 0);
+  ExpectRestored(*term);
+}
+
+TEST_F(FormTest, AMissingInputEndsWithZeroWithoutAskingForTheOutput) {
+  auto term = Start();
+  term->Send(std::string("nosuch.txt") + kEnter + "out.pps" + kEnter);
+  EXPECT_EQ(term->WaitExit(), 0);
+  EXPECT_TRUE(ShowsText(*term, 2, 21, "nosuch.txt", kWhite));
+  EXPECT_EQ(term->RowText(3), "└┬■ OutPut File.....:");
+  EXPECT_EQ(term->CursorRow(), 3);
+  EXPECT_FALSE(folder_.Exists("out.pps"));
+  EXPECT_EQ(term->Output().find("Runtime error"), std::string::npos);
+  ExpectRestored(*term);
+}
+
+TEST_F(FormTest, EnterAtTheSecondPromptEndsWithOneAndCreatesNothing) {
+  auto term = Start();
+  term->Send(std::string("in.txt") + kEnter + kEnter);
+  EXPECT_EQ(term->WaitExit(), 1);
+  EXPECT_EQ(folder_.Read("in.txt"), "one\r\ntwo\r\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.Path()),
+                          std::filesystem::directory_iterator()),
+            1);
+  ExpectRestored(*term);
+}
+
+struct CreateFailure {
+  const char* name;
+  const char* output;  // the second answer; "in.txt" and the links name the input
+  int code;
+  const char* reason;
+};
+
+class CreateFailureTest : public FormTest, public ::testing::WithParamInterface<CreateFailure> {};
+
+TEST_P(CreateFailureTest, EndsWithTheRunTimeErrorAndLeavesTheInputAlone) {
+  const CreateFailure& c = GetParam();
+  ASSERT_EQ(symlink("in.txt", folder_.Path("soft.txt").c_str()), 0);
+  ASSERT_EQ(link(folder_.Path("in.txt").c_str(), folder_.Path("hard.txt").c_str()), 0);
+  RunOptions options = Lindra(folder_, {"-SL"});
+  options.stderr_to_pipe = true;
+  auto term = Start(options);
+  term->Send(std::string("in.txt") + kEnter + c.output + kEnter);
+  EXPECT_EQ(term->WaitExit(), c.code);
+  char report[40];
+  snprintf(report, sizeof report, "Runtime error %03d at ", c.code);
+  EXPECT_NE(term->ScreenText().find(report), std::string::npos) << term->ScreenText();
+  EXPECT_NE(term->Stderr().find(std::string("lindra: ") + c.output + ": "), std::string::npos)
+      << term->Stderr();
+  EXPECT_NE(term->Stderr().find(c.reason), std::string::npos) << term->Stderr();
+  EXPECT_EQ(folder_.Read("in.txt"), "one\r\ntwo\r\n");
+  ExpectRestored(*term);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, CreateFailureTest,
+    ::testing::Values(CreateFailure{"missing_directory", "nodir/out.pps", 3, "No such file"},
+                      CreateFailure{"the_input_itself", "in.txt", 5, "open"},
+                      CreateFailure{"the_input_by_symlink", "soft.txt", 5, "open"},
+                      CreateFailure{"the_input_by_hard_link", "hard.txt", 5, "open"},
+                      CreateFailure{"a_directory", ".", 5, ""},
+                      CreateFailure{"a_full_disk", "/dev/full", 101, "No space left"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FormTest, CtrlCAtAPromptShowsCaretCAndEndsWith255) {
+  auto term = Start();
+  term->Send("in.t");
+  ASSERT_TRUE(term->WaitForText("in.t"));
+  term->Send("\x03");
+  EXPECT_EQ(term->WaitExit(), 255);
+  EXPECT_TRUE(ShowsText(*term, 2, 21, "in.t^C", kWhite));
+  EXPECT_EQ(term->CursorRow(), 3);
+  EXPECT_EQ(term->CursorCol(), 0);
+  EXPECT_FALSE(folder_.Exists("out.pps"));
+  ExpectRestored(*term);
+}
+
+TEST_F(FormTest, SigtermAndSighupAtAPromptEndAtOnceWith255) {
+  for (int sig : {SIGTERM, SIGHUP}) {
+    auto term = Start();
+    term->Send("in");
+    ASSERT_TRUE(term->WaitForText("in"));
+    term->Signal(sig);
+    EXPECT_EQ(term->WaitExit(), 255) << sig;
+    ExpectRestored(*term);
+  }
+}
+
+TEST_F(FormTest, EditingKeysWorkAtThePrompt) {
+  folder_.Write("ab.txt", "z\r\n");
+  auto term = Start();
+  // Backspace, Esc (clears all), the arrows (ignored), Ctrl-F (brings back).
+  term->Send("xyz\x7f\x7f");
+  term->Send("\x1b");
+  ASSERT_TRUE(term->WaitFor([&] { return term->CursorCol() == 21; }));
+  term->Send("ab.txt\x1b[D\x1b[A" + std::string(kEnter));
+  ASSERT_TRUE(term->WaitFor([&] { return term->CursorRow() == 3; }));
+  term->Send(std::string("\x06") + kEnter);  // the first answer again: the input
+  EXPECT_EQ(term->WaitExit(), 5);
+  EXPECT_TRUE(ShowsText(*term, 3, 21, "ab.txt", kWhite));
+  EXPECT_EQ(folder_.Read("ab.txt"), "z\r\n");
+}
+
+}  // namespace
+}  // namespace e2e

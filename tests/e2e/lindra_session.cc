@@ -1,0 +1,81 @@
+#include "lindra_session.h"
+
+#include <stdlib.h>
+
+#include <codecvt>
+#include <fstream>
+#include <locale>
+#include <sstream>
+#include <stdexcept>
+
+namespace e2e {
+
+Folder::Folder() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "lindra_e2e.XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+Folder::~Folder() {
+  std::error_code ignored;
+  std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::add, ignored);
+  std::filesystem::remove_all(path_, ignored);
+}
+
+void Folder::Write(const std::string& name, const std::string& bytes) const {
+  std::ofstream(path_ / name, std::ios::binary) << bytes;
+}
+
+std::string Folder::Read(const std::string& name) const {
+  std::ifstream in(path_ / name, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+bool Folder::Exists(const std::string& name) const {
+  return std::filesystem::exists(std::filesystem::symlink_status(path_ / name));
+}
+
+RunOptions Lindra(const Folder& folder, std::vector<std::string> args) {
+  RunOptions options;
+  options.args = std::move(args);
+  options.cwd = folder.Path();
+  options.prefill = kShellPrefill;
+  return options;
+}
+
+namespace {
+
+std::u32string Decode(const std::string& utf8) {
+  std::wstring_convert<std::codecvt_utf8<char32_t>, char32_t> convert;
+  return convert.from_bytes(utf8);
+}
+
+std::string Encode(const std::u32string& text) {
+  std::wstring_convert<std::codecvt_utf8<char32_t>, char32_t> convert;
+  return convert.to_bytes(text);
+}
+
+}  // namespace
+
+::testing::AssertionResult ShowsText(const PtyTerminal& term, int row, int col,
+                                     const std::string& text, int fg) {
+  std::u32string want = Decode(text);
+  for (size_t i = 0; i < want.size(); i++) {
+    PtyTerminal::Cell cell = term.CellAt(row, col + static_cast<int>(i));
+    std::u32string shown = cell.chars.empty() ? U" " : cell.chars;
+    int bg = fg == cga::kDefault ? cga::kDefault : cga::kBlack;
+    if (shown != std::u32string(1, want[i]) || cell.fg != fg || cell.bg != bg) {
+      return ::testing::AssertionFailure()
+             << "row " << row << " col " << col + i << ": shows '" << Encode(shown) << "' fg "
+             << cell.fg << " bg " << cell.bg << ", want '" << Encode(std::u32string(1, want[i]))
+             << "' fg " << fg << " bg " << bg << "\nrow text: " << term.RowText(row) << "\n"
+             << term.ScreenText();
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+}  // namespace e2e

@@ -1,0 +1,47 @@
+// What the end-to-end tests of lindra share: a folder of their own for the
+// files, starting the program in the terminal, and checking runs of cells.
+#ifndef LINDRA_TESTS_E2E_LINDRA_SESSION_H_
+#define LINDRA_TESTS_E2E_LINDRA_SESSION_H_
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pty_terminal.h"
+
+namespace e2e {
+
+// A folder of its own for each test, as the tests run side by side.
+class Folder {
+ public:
+  Folder();
+  ~Folder();
+  std::string Path(const std::string& name = "") const { return (path_ / name).string(); }
+  void Write(const std::string& name, const std::string& bytes) const;
+  std::string Read(const std::string& name) const;
+  bool Exists(const std::string& name) const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+// The shell's last lines before the program starts: a prompt and the command,
+// leaving the cursor at column 0 of row 1.
+inline const char* kShellPrefill = "$ lindra\r\n";
+
+RunOptions Lindra(const Folder& folder, std::vector<std::string> args);
+
+// Checks that the cells from (row, col) show text (UTF-8) in foreground fg
+// on black; with fg cga::kDefault, in the terminal's own colours.
+::testing::AssertionResult ShowsText(const PtyTerminal& term, int row, int col,
+                                     const std::string& text, int fg);
+
+// The Enter key as the terminal sends it.
+inline const char* kEnter = "\r";
+
+}  // namespace e2e
+
+#endif  // LINDRA_TESTS_E2E_LINDRA_SESSION_H_

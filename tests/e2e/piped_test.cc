@@ -1,0 +1,141 @@
+// lindra with standard input and output piped: a batch conversion with a
+// plain transcript.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "lindra_session.h"
+
+namespace e2e {
+namespace {
+
+struct Piped {
+  std::string out, err;
+  int code = -1;
+};
+
+// Runs lindra in folder with stdin fed from keys and stdout and stderr read
+// back; no terminal anywhere.
+Piped RunPiped(const Folder& folder, std::vector<std::string> args, const std::string& keys) {
+  int in[2], out[2], err[2];
+  if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return {};
+  pid_t pid = fork();
+  if (pid == 0) {
+    setsid();  // no controlling terminal
+    dup2(in[0], 0);
+    dup2(out[1], 1);
+    dup2(err[1], 2);
+    for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+    if (chdir(folder.Path().c_str()) != 0) _exit(120);
+    std::vector<char*> argv{const_cast<char*>(LINDRA_BINARY)};
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(LINDRA_BINARY, argv.data());
+    _exit(127);
+  }
+  close(in[0]);
+  close(out[1]);
+  close(err[1]);
+  signal(SIGPIPE, SIG_IGN);
+  if (!keys.empty()) {
+    ssize_t ignored = write(in[1], keys.data(), keys.size());
+    (void)ignored;
+  }
+  close(in[1]);
+  Piped result;
+  pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+  int open_fds = 2;
+  while (open_fds > 0 && poll(fds, 2, 10000) > 0) {
+    for (pollfd& p : fds) {
+      if (p.fd < 0 || p.revents == 0) continue;
+      char buf[4096];
+      ssize_t n = read(p.fd, buf, sizeof buf);
+      if (n <= 0) {
+        close(p.fd);
+        p.fd = -1;
+        open_fds--;
+        continue;
+      }
+      (p.fd == out[0] ? result.out : result.err).append(buf, static_cast<size_t>(n));
+    }
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  result.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return result;
+}
+
+TEST(PipedTest, ConvertsWithAPlainTranscript) {
+  Folder folder;
+  folder.Write("in.txt", "Hello\r\nWorld\r\n");
+  Piped run = RunPiped(folder, {"-SL"}, "in.txt\nout.pps\n");
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(folder.Read("out.pps"), "Println \"Hello\"\r\nPrintln \"World\"\r\n");
+  EXPECT_EQ(run.out,
+            "┌─■ File To Convert.:in.txt\n"
+            "└┬■ OutPut File.....:out.pps\n"
+            " ├───────────────────────────-----····\n"
+            " ├─■ Working [ ]\n"
+            " ├─■ Lines Converted : 2\n"
+            " ▀\n"
+            " Convert Ascii to Pascal/Pcboard(PPS) / Morvane Release'96\n");
+  EXPECT_EQ(run.out.find('\x1b'), std::string::npos);
+  EXPECT_EQ(run.err, "");
+}
+
+TEST(PipedTest, EveryLineEndOfTheKeysEndsAnAnswer) {
+  for (const char* keys : {"in.txt\r\nout.pps\r\n", "in.txt\rout.pps\r", "in.txt\nout.pps"}) {
+    Folder folder;
+    folder.Write("in.txt", "a\r\n");
+    Piped run = RunPiped(folder, {"-P"}, keys);
+    EXPECT_EQ(run.code, 0) << keys;
+    EXPECT_EQ(folder.Read("out.pps"), "Write('a');\r\n") << keys;
+  }
+}
+
+TEST(PipedTest, TheEndOfTheKeysIsAnEmptyAnswer) {
+  Folder folder;
+  folder.Write("in.txt", "a\r\n");
+  EXPECT_EQ(RunPiped(folder, {"-P"}, "").code, 1);
+  EXPECT_EQ(RunPiped(folder, {"-P"}, "in.txt").code, 1);  // no output name
+  EXPECT_FALSE(folder.Exists("out.pps"));
+}
+
+TEST(PipedTest, UserStyleTakesItsAnswersFromTheKeys) {
+  Folder folder;
+  folder.Write("in.txt", "a\r\nb\r\n");
+  Piped run = RunPiped(folder, {"-U"}, "<<\n>>\nin.txt\nout.txt\n");
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(folder.Read("out.txt"), "<<a>>\r\n<<b>>\r\n");
+  EXPECT_EQ(run.out.substr(0, 36), "Input String for beging at line\n.:<<");
+}
+
+TEST(PipedTest, TheTranscriptComesBeforeTheRunTimeErrorReport) {
+  Folder folder;
+  folder.Write("in.txt", "a\r\n");
+  Piped run = RunPiped(folder, {"-SL"}, "in.txt\n/dev/full\n");
+  EXPECT_EQ(run.code, 101);
+  size_t transcript = run.out.find(" ├─■ Working [ ]\n");
+  size_t report = run.out.find("Runtime error 101 at 0003:");
+  ASSERT_NE(transcript, std::string::npos) << run.out;
+  ASSERT_NE(report, std::string::npos) << run.out;
+  EXPECT_LT(transcript, report);
+  EXPECT_EQ(run.out.substr(run.out.size() - 3), ".\r\n");
+  EXPECT_EQ(run.err, "lindra: /dev/full: No space left on device\n");
+}
+
+TEST(PipedTest, TheUsageScreenAsText) {
+  Folder folder;
+  Piped run = RunPiped(folder, {}, "");
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.out.substr(0, 20), "       Convert Ascii");
+  EXPECT_NE(run.out.find("\n  Usage: lindra.exe  -Options\n"), std::string::npos);
+  const std::string last = "                             -U   UserDefine\n";
+  ASSERT_GE(run.out.size(), last.size());
+  EXPECT_EQ(run.out.substr(run.out.size() - last.size()), last);
+}
+
+}  // namespace
+}  // namespace e2e
