@@ -22,7 +22,7 @@ TEST_P(StyleTest, WritesEveryLineBetweenTheStylesPrefixAndSuffix) {
   Folder folder;
   folder.Write("in.txt", kSample);
   PtyTerminal term(Lindra(folder, {GetParam().option}));
-  ASSERT_TRUE(term.WaitForText("File To Convert.:"));
+  ASSERT_TRUE(WaitForForm(term));
   term.Send(std::string("in.txt") + kEnter + "out.src" + kEnter);
   EXPECT_EQ(term.WaitExit(), 0);
   EXPECT_EQ(folder.Read("out.src"), GetParam().output);
@@ -77,7 +77,7 @@ TEST(ConversionTest, ShowsTheWorkingRowTheCountAndTheCreditLine) {
   Folder folder;
   folder.Write("in.txt", Lines(3));
   PtyTerminal term(Lindra(folder, {"-SL"}));
-  ASSERT_TRUE(term.WaitForText("File To Convert.:"));
+  ASSERT_TRUE(WaitForForm(term));
   term.Send(std::string("in.txt") + kEnter + "out.pps" + kEnter);
   EXPECT_EQ(term.WaitExit(), 0);
   ExpectSummary(term, 5, "3");
@@ -97,7 +97,7 @@ TEST(ConversionTest, TheSpinnerShowsWhereTheCycleStands) {
     Folder folder;
     folder.Write("in.txt", Lines(c.lines));
     PtyTerminal term(Lindra(folder, {"-S"}));
-    ASSERT_TRUE(term.WaitForText("File To Convert.:"));
+    ASSERT_TRUE(WaitForForm(term));
     term.Send(std::string("in.txt") + kEnter + "out.pps" + kEnter);
     EXPECT_EQ(term.WaitExit(), 0);
     EXPECT_TRUE(ShowsText(term, 5, 14, c.shown, c.lines > 50 ? kWhite : kDarkGrey)) << c.lines;
@@ -111,7 +111,7 @@ TEST(ConversionTest, ARunOnTheLastRowsScrollsAndKeepsItsRowsTogether) {
   RunOptions options = Lindra(folder, {"-P"});
   options.prefill = std::string(40, '\n') + "$ lindra -P";
   PtyTerminal term(options);
-  ASSERT_TRUE(term.WaitForText("File To Convert.:"));
+  ASSERT_TRUE(WaitForForm(term));
   term.Send(std::string("in.txt") + kEnter + "out.pas" + kEnter);
   EXPECT_EQ(term.WaitExit(), 0);
   // Everything scrolled: the credit line's end leaves the cursor on the bottom row.
@@ -125,7 +125,7 @@ TEST(ConversionTest, LongSecondAnswerMovesTheRunOneRowDown) {
   folder.Write("in.txt", Lines(2));
   std::string name(59, 'o');
   PtyTerminal term(Lindra(folder, {"-SL"}));
-  ASSERT_TRUE(term.WaitForText("File To Convert.:"));
+  ASSERT_TRUE(WaitForForm(term));
   term.Send(std::string("in.txt") + kEnter + name + kEnter);
   EXPECT_EQ(term.WaitExit(), 0);
   ExpectSummary(term, 6, "2");
@@ -136,18 +136,18 @@ TEST(ConversionTest, UserStyleAsksForPrefixAndSuffixFirst) {
   Folder folder;
   folder.Write("in.txt", "a'b\r\n");
   PtyTerminal term(Lindra(folder, {"-u"}));
-  ASSERT_TRUE(term.WaitForText("Input String for beging at line"));
+  ASSERT_TRUE(WaitForPrompt(term, "Input String for beging at line", 2));
   EXPECT_EQ(term.RowText(1), "");
   EXPECT_TRUE(ShowsText(term, 2, 0, "Input String for beging at line", kCyan));
   EXPECT_TRUE(ShowsText(term, 3, 0, ".:", kDarkGrey));
   EXPECT_EQ(term.CursorRow(), 3);
   EXPECT_EQ(term.CursorCol(), 2);
   term.Send(std::string("say '") + kEnter);
-  ASSERT_TRUE(term.WaitForText("Input String for the end of line"));
+  ASSERT_TRUE(WaitForPrompt(term, "Input String for the end of line", 2));
   EXPECT_TRUE(ShowsText(term, 3, 2, "say '", kWhite));
   EXPECT_TRUE(ShowsText(term, 4, 0, "Input String for the end of line", kCyan));
   term.Send(std::string("';") + kEnter);
-  ASSERT_TRUE(term.WaitForText("File To Convert.:"));
+  ASSERT_TRUE(WaitForForm(term));
   EXPECT_TRUE(ShowsText(term, 7, 0, "┌─■", kDarkGrey));  // row 6 is left empty
   term.Send(std::string("in.txt") + kEnter + "out.txt" + kEnter);
   EXPECT_EQ(term.WaitExit(), 0);
@@ -159,9 +159,9 @@ TEST(ConversionTest, UserStyleWithEmptyAnswersCopiesTheLines) {
   Folder folder;
   folder.Write("in.txt", "x\ry\r\n");
   PtyTerminal term(Lindra(folder, {"-U"}));
-  ASSERT_TRUE(term.WaitForText("beging"));
+  ASSERT_TRUE(WaitForPrompt(term, "beging", 2));
   term.Send(std::string(kEnter) + kEnter);
-  ASSERT_TRUE(term.WaitForText("File To Convert.:"));
+  ASSERT_TRUE(WaitForForm(term));
   term.Send(std::string("in.txt") + kEnter + "out.txt" + kEnter);
   EXPECT_EQ(term.WaitExit(), 0);
   EXPECT_EQ(folder.Read("out.txt"), "x\r\ny\r\n");
@@ -172,7 +172,7 @@ TEST(ConversionTest, AnEmptyInputGivesAnEmptyOutputAndTheCountZero) {
   folder.Write("in.txt", "\x1a" "after the end");
   folder.Write("out.txt", "old contents");
   PtyTerminal term(Lindra(folder, {"-P"}));
-  ASSERT_TRUE(term.WaitForText("File To Convert.:"));
+  ASSERT_TRUE(WaitForForm(term));
   term.Send(std::string("in.txt") + kEnter + "out.txt" + kEnter);
   EXPECT_EQ(term.WaitExit(), 0);
   EXPECT_EQ(folder.Read("out.txt"), "");
@@ -183,7 +183,7 @@ TEST(ConversionTest, NamesWithCodePage437CharactersReachTheHostAsUtf8) {
   Folder folder;
   folder.Write("café.txt", "é\r\n");
   PtyTerminal term(Lindra(folder, {"-S"}));
-  ASSERT_TRUE(term.WaitForText("File To Convert.:"));
+  ASSERT_TRUE(WaitForForm(term));
   term.Send(std::string("café.txt") + kEnter + "naïve.pps" + kEnter);
   EXPECT_EQ(term.WaitExit(), 0);
   EXPECT_TRUE(ShowsText(term, 2, 21, "café.txt", kWhite));

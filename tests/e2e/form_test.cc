@@ -20,7 +20,7 @@ class FormTest : public ::testing::Test {
 
   std::unique_ptr<PtyTerminal> Start(RunOptions options) {
     auto term = std::make_unique<PtyTerminal>(options);
-    EXPECT_TRUE(term->WaitForText("File To Convert.:")) << term->ScreenText();
+    EXPECT_TRUE(WaitForForm(*term)) << term->ScreenText();
     return term;
   }
   std::unique_ptr<PtyTerminal> Start(std::vector<std::string> args = {"-SL"}) {
@@ -199,7 +199,7 @@ TEST_F(FormTest, SigtermAndSighupAtAPromptEndAtOnceWith255) {
   for (int sig : {SIGTERM, SIGHUP}) {
     auto term = Start();
     term->Send("in");
-    ASSERT_TRUE(term->WaitForText("in"));
+    ASSERT_TRUE(term->WaitFor([&] { return term->CursorCol() == 23; }));
     term->Signal(sig);
     EXPECT_EQ(term->WaitExit(), 255) << sig;
     ExpectRestored(*term);

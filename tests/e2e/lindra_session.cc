@@ -78,4 +78,10 @@ std::string Encode(const std::u32string& text) {
   return ::testing::AssertionSuccess();
 }
 
+bool WaitForPrompt(PtyTerminal& term, const std::string& text, int col) {
+  return term.WaitFor([&] {
+    return term.ScreenText().find(text) != std::string::npos && term.CursorCol() == col;
+  });
+}
+
 }  // namespace e2e

@@ -39,6 +39,12 @@ RunOptions Lindra(const Folder& folder, std::vector<std::string> args);
 ::testing::AssertionResult ShowsText(const PtyTerminal& term, int row, int col,
                                      const std::string& text, int fg);
 
+// Waits until text shows and the cursor stands in column col: the program
+// then waits at a prompt.
+bool WaitForPrompt(PtyTerminal& term, const std::string& text, int col);
+// The form's first prompt, its answer typed from column 21.
+inline bool WaitForForm(PtyTerminal& term) { return WaitForPrompt(term, "-----····", 21); }
+
 // The Enter key as the terminal sends it.
 inline const char* kEnter = "\r";
 
