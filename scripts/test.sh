@@ -19,6 +19,6 @@ run_suite() {
 
 run_suite build -DLINDRA_TESTS=ON
 if [ "${LINDRA_SKIP_SANITIZERS:-0}" != 1 ]; then
-  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 LINDRA_BIG_INPUT_GIB=1 \
     run_suite build-sanitize -DLINDRA_TESTS=ON -DLINDRA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 fi

@@ -1,0 +1,209 @@
+// Fuzzes the reading of input lines: a file holding the fuzz bytes is read
+// with AtEndOfFile and ReadLineFrom, the way the conversion run reads its
+// input, through the real host file layer and the 128-byte buffer.  The
+// lines must be those of a plain byte-by-byte model of the line rules.  The
+// same bytes are read again with a Ctrl-Z and junk behind them, which must
+// change nothing, and once more with a read error part-way, before which
+// every line must still be right.
+#include <errno.h>
+#include <fcntl.h>
+#include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "fuzz/fuzz_check.h"
+#include "platform/posix/dos_files.h"
+#include "runtime/system.h"
+#include "runtime/text_file.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+constexpr unsigned char kCr = 0x0D;
+constexpr unsigned char kLf = 0x0A;
+constexpr unsigned char kCtrlZ = 0x1A;
+constexpr size_t kMaxKept = 255;
+// What the host file layer reports for EIO.
+constexpr uint16_t kReadFault = 162;
+
+unsigned char At(const std::string& bytes, size_t i) { return static_cast<unsigned char>(bytes[i]); }
+
+// The lines of an input by the line rules, one byte at a time: a line runs
+// to CR, Ctrl-Z or the end; CR and an LF right behind it end it; Ctrl-Z
+// ends the input; 255 bytes of a line are kept.
+Lines ModelLines(const std::string& bytes) {
+  Lines lines;
+  const size_t n = bytes.size();
+  size_t i = 0;
+  while (i < n && At(bytes, i) != kCtrlZ) {
+    const size_t start = i;
+    while (i < n && At(bytes, i) != kCr && At(bytes, i) != kCtrlZ) i++;
+    lines.push_back(bytes.substr(start, std::min(i - start, kMaxKept)));
+    if (i < n && At(bytes, i) == kCr) {
+      i++;
+      if (i < n && At(bytes, i) == kLf) i++;
+    }
+  }
+  return lines;
+}
+
+// One directory per process, removed at its end, holding the one file that
+// every run rewrites.  Shared memory when there is some: it is faster.
+class ScratchFile {
+ public:
+  ScratchFile() {
+    struct stat st;
+    std::string base = stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode) ? "/dev/shm" : "";
+    if (base.empty()) base = getenv("TMPDIR") != nullptr ? getenv("TMPDIR") : "/tmp";
+    std::string pattern = base + "/lindra-fuzz-XXXXXX";
+    FUZZ_CHECK(mkdtemp(pattern.data()) != nullptr, "a scratch directory");
+    dir_ = pattern;
+    path_ = dir_ + "/input";
+  }
+  ~ScratchFile() {
+    unlink(path_.c_str());
+    rmdir(dir_.c_str());
+  }
+
+  const std::string& Write(const std::string& bytes) const {
+    int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    FUZZ_CHECK(fd >= 0, "the scratch file opens");
+    size_t done = 0;
+    while (done < bytes.size()) {
+      ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+      FUZZ_CHECK(n > 0 || errno == EINTR, "the scratch file is written");
+      if (n > 0) done += static_cast<size_t>(n);
+    }
+    close(fd);
+    return path_;
+  }
+
+ private:
+  std::string dir_;
+  std::string path_;
+};
+
+struct Reading {
+  Lines lines;       // each line read with no failure pending
+  bool failed = false;
+  uint16_t error = 0;
+  bool cut = false;  // the failure came out of ReadLineFrom, with this text
+  std::string cut_text;
+};
+
+std::string Text(const String& s) { return std::string(reinterpret_cast<const char*>(s.text), s.length); }
+
+// Reads the file as the conversion run does, stopping at the first failure
+// as its I/O check would.  No input of n lines gives more than n lines, so
+// max_lines stops a reader that would loop for ever.
+Reading ReadAll(const std::string& path, size_t max_lines) {
+  Reading r;
+  IOResultCode();
+  static TextFile f;  // big: kept out of the stack
+  String name;
+  FUZZ_CHECK(path.size() <= 255, "the scratch path fits a name");
+  name.length = static_cast<uint8_t>(path.size());
+  memcpy(name.text, path.data(), path.size());
+  OpenForReading(f, name);
+  FUZZ_CHECK(IOResultCode() == 0, "the scratch file opens for reading");
+  for (;;) {
+    const bool end = AtEndOfFile(f);
+    uint16_t error = IOResultCode();
+    // Looking at the next byte consumes nothing: asking again gives the same.
+    if (error == 0) {
+      FUZZ_CHECK(AtEndOfFile(f) == end, "AtEndOfFile twice in a row agrees");
+      error = IOResultCode();
+    }
+    if (error != 0) {
+      r.failed = true;
+      r.error = error;
+      break;
+    }
+    if (end) break;
+    String line;
+    ReadLineFrom(f, line);
+    error = IOResultCode();
+    if (error != 0) {
+      r.failed = r.cut = true;
+      r.error = error;
+      r.cut_text = Text(line);
+      break;
+    }
+    r.lines.push_back(Text(line));
+    FUZZ_CHECK(r.lines.size() <= max_lines, "no more lines than the input holds");
+  }
+  if (!r.failed) {
+    // At the end the reader stays there: a further line is empty.
+    String line;
+    StrAssign(line, "x");
+    ReadLineFrom(f, line);
+    FUZZ_CHECK(line.length == 0, "a line read at the end is empty");
+    FUZZ_CHECK(AtEndOfFile(f), "the end stays the end");
+    FUZZ_CHECK(IOResultCode() == 0, "reading at the end is no failure");
+  }
+  CloseFile(f);
+  IOResultCode();
+  host::ResetFilesForTest();
+  return r;
+}
+
+// Where the read error strikes: any byte count from 0 to the whole file,
+// spread over the inputs.
+long FaultPoint(const std::string& bytes) {
+  uint32_t h = 2166136261u;
+  for (char c : bytes) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+  return static_cast<long>(h % (bytes.size() + 1));
+}
+
+// Lines read before a failure are the model's; the line being read when it
+// struck holds at most the start of the model's line.
+void CheckFaultedReading(const Reading& r, const Lines& expected) {
+  FUZZ_CHECK(r.lines.size() <= expected.size(), "no extra line before a read error");
+  for (size_t i = 0; i < r.lines.size(); i++) {
+    FUZZ_CHECK(r.lines[i] == expected[i], "lines before a read error are the model's");
+  }
+  if (!r.failed) {
+    FUZZ_CHECK(r.lines == expected, "with no error seen every line is there");
+    return;
+  }
+  FUZZ_CHECK(r.error == kReadFault, "the read error is reported as itself");
+  if (r.cut) {
+    FUZZ_CHECK(r.lines.size() < expected.size(), "a line was being read");
+    const std::string& whole = expected[r.lines.size()];
+    FUZZ_CHECK(whole.compare(0, r.cut_text.size(), r.cut_text) == 0 &&
+                   r.cut_text.size() <= whole.size(),
+               "the line cut by a read error is the start of the model's line");
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const ScratchFile scratch;
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  const Lines expected = ModelLines(bytes);
+
+  Reading plain = ReadAll(scratch.Write(bytes), expected.size());
+  FUZZ_CHECK(!plain.failed, "a whole file reads without failure");
+  FUZZ_CHECK(plain.lines == expected, "the lines are the model's");
+
+  // Nothing behind a Ctrl-Z is read: line ends, text and a second Ctrl-Z
+  // there change no line and add none.
+  std::string junk(bytes.rbegin(), bytes.rend());
+  junk += "\r\nafter\x1a\n";
+  Reading stopped = ReadAll(scratch.Write(bytes + '\x1a' + junk), expected.size());
+  FUZZ_CHECK(!stopped.failed, "a file with a Ctrl-Z reads without failure");
+  FUZZ_CHECK(stopped.lines == expected, "bytes behind a Ctrl-Z change nothing");
+
+  host::SetFileFaultForTest(host::kAnyFileHandle, host::FileFaultOp::kRead, FaultPoint(bytes), EIO);
+  Reading faulted = ReadAll(scratch.Write(bytes), expected.size());
+  CheckFaultedReading(faulted, expected);
+  return 0;
+}

@@ -1,0 +1,147 @@
+// Fuzzes ReadLine under random key streams.  The first two bytes choose the
+// screen and where the cursor starts; the rest are typed, as a redirected
+// standard input would bring them, and are read as lines until what they
+// hold is used up.  Each line must be what a plain model of the editing keys
+// makes of the same keys, no longer than 126 characters and free of control
+// bytes, and, when its echo stayed on one row, the screen must show exactly
+// the line from the column where it began, with blanks where characters
+// were taken back.
+#include <stdint.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "fuzz/fuzz_check.h"
+#include "platform/posix/host.h"
+#include "platform/posix/keyboard.h"
+#include "runtime/console.h"
+
+namespace {
+
+constexpr uint16_t kEnter = 0x000D;
+constexpr size_t kMaxLine = 126;
+
+// The editing keys over a line buffer that outlives each line: what it still
+// holds up to the kept end is what Ctrl-D and Ctrl-F bring back.
+class LineModel {
+ public:
+  struct Line {
+    std::string text;
+    size_t reach = 0;  // the furthest the echo went, in characters
+  };
+
+  // Takes keys from the front of keys up to and including an Enter.
+  Line Read(const std::vector<uint16_t>& keys, size_t& next) {
+    size_t pos = 0, kept = last_end_, reach = 0;
+    for (; next < keys.size(); next++) {
+      const uint8_t ch = static_cast<uint8_t>(keys[next] & 0xFF);
+      if (ch == 0x0D) {
+        next++;
+        break;
+      }
+      if (ch == 0x08 || ch == 0x13) {
+        if (pos > 0) pos--;
+      } else if (ch == 0x1B || ch == 0x01) {
+        pos = 0;
+      } else if (ch == 0x04) {
+        if (pos < kept) pos++;
+      } else if (ch == 0x06) {
+        pos = std::max(pos, kept);
+      } else if (ch >= 0x20 && pos < kMaxLine) {
+        buffer_[pos++] = static_cast<char>(ch);
+        kept = std::max(kept, pos);
+      }
+      reach = std::max(reach, pos);
+    }
+    last_end_ = pos;
+    return Line{std::string(buffer_, pos), reach};
+  }
+
+ private:
+  char buffer_[kMaxLine] = {};
+  size_t last_end_ = 0;
+};
+
+// The keys that the bytes give, read from a keyboard of their own: every key
+// they hold, then Enters.  No byte gives more than one key, so one key more
+// than there are bytes is always an Enter of the ended input.
+std::vector<uint16_t> KeysOf(const std::string& typed) {
+  host::Keyboard keyboard(-1, false);
+  keyboard.FeedForTest(reinterpret_cast<const uint8_t*>(typed.data()),
+                       static_cast<int>(typed.size()));
+  std::vector<uint16_t> keys(typed.size() + 1);
+  for (uint16_t& key : keys) key = keyboard.Read();
+  FUZZ_CHECK(keys.back() == kEnter, "the ended input gives Enter");
+  return keys;
+}
+
+// The lines worth reading: up to the first Enter after the last key that is
+// no Enter; past it every line is empty and changes nothing.
+size_t LinesToRead(const std::vector<uint16_t>& keys) {
+  size_t last = keys.size();
+  while (last > 0 && keys[last - 1] == kEnter) last--;
+  return static_cast<size_t>(std::count(keys.begin(), keys.begin() + last, kEnter)) + 1;
+}
+
+// Before the first line the console's buffer must hold no kept text from an
+// earlier input: an empty line sets its kept end back to 0.
+void ForgetKeptText(int cols, int rows) {
+  host::HostStartForTest(cols, rows, "", "");
+  String empty;
+  ReadLine(empty);
+}
+
+void CheckEcho(const LineModel::Line& line, int start_col, size_t history_before) {
+  host::TextScreen& screen = host::HostScreen();
+  // Only an echo that never reached the last column stays on one row, where
+  // each Backspace can take it back.
+  if (start_col + line.reach >= static_cast<size_t>(screen.cols())) return;
+  // Enter took the cursor to the next row, or scrolled the screen under it.
+  const bool scrolled = screen.history().size() > history_before;
+  FUZZ_CHECK(screen.cursor_col() == 0, "Enter goes to column 0");
+  const int row = screen.cursor_row() - 1;
+  if (row < 0) return;  // a one-row screen: the echo scrolled away
+  FUZZ_CHECK(scrolled || screen.cursor_row() > 0, "Enter moves down a row");
+  for (size_t i = 0; i < line.reach; i++) {
+    const int col = start_col + static_cast<int>(i);
+    const uint8_t want = i < line.text.size() ? static_cast<uint8_t>(line.text[i]) : ' ';
+    FUZZ_CHECK(screen.ch(col, row) == want, "the echo shows the line, blanks after it");
+    FUZZ_CHECK(screen.attr(col, row) == TextAttr, "the echo is in the text colour");
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 2) return 0;
+  const int cols = 1 + data[0] % 80;
+  const int rows = 1 + data[1] % 25;
+  const int start_col = (data[0] / 80) % cols;
+  const int start_row = (data[1] / 25) % rows;
+  const std::string typed(reinterpret_cast<const char*>(data + 2), size - 2);
+
+  ForgetKeptText(cols, rows);
+  host::HostStartForTest(cols, rows, typed, "");
+  host::HostScreen().SetCursor(start_col, start_row);
+  TextAttr = 0x07;
+  SetTextColor(15);
+
+  const std::vector<uint16_t> keys = KeysOf(typed);
+  LineModel model;
+  size_t next = 0;
+  for (size_t n = LinesToRead(keys); n > 0; n--) {
+    const int col = host::HostScreen().cursor_col();
+    const size_t history = host::HostScreen().history().size();
+    const LineModel::Line want = model.Read(keys, next);
+    String got;
+    ReadLine(got);
+    const std::string text(reinterpret_cast<const char*>(got.text), got.length);
+    FUZZ_CHECK(got.length <= kMaxLine, "no line is longer than 126");
+    FUZZ_CHECK(std::none_of(text.begin(), text.end(), [](char c) { return uint8_t(c) < 0x20; }),
+               "no control byte in a line");
+    FUZZ_CHECK(text == want.text, "the line is the model's");
+    CheckEcho(want, col, history);
+  }
+  return 0;
+}
