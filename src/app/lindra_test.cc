@@ -47,8 +47,7 @@ class LindraTest : public ::testing::Test {
 
   // Runs the program with the given command tail and keys; fault, when set,
   // is injected before it starts.
-  Outcome Run(const std::string& tail, const std::string& keys,
-              void (*fault)() = nullptr) const {
+  Outcome Run(const std::string& tail, const std::string& keys, void (*fault)() = nullptr) const {
     int fds[2];
     EXPECT_EQ(pipe(fds), 0);
     pid_t pid = fork();
@@ -81,7 +80,8 @@ class LindraTest : public ::testing::Test {
 
 std::string Lines(int n, int width) {
   std::string text;
-  for (int i = 0; i < n; i++) text += std::string(static_cast<size_t>(width), 'a' + i % 26) + "\r\n";
+  for (int i = 0; i < n; i++)
+    text += std::string(static_cast<size_t>(width), 'a' + i % 26) + "\r\n";
   return text;
 }
 
@@ -97,7 +97,7 @@ struct FaultCase {
   const char* name;
   void (*fault)();
   int code;
-  const char* report;  // the start of the run-time error report
+  const char* report;   // the start of the run-time error report
   const char* reason;   // the line on standard error
   size_t output_bytes;  // what the output file holds afterwards
 };
@@ -133,25 +133,32 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, FaultTest,
     ::testing::Values(
         FaultCase{"read_error_mid_input",
-                  [] { host::SetFileFaultForTest(host::kAnyFileHandle, host::FileFaultOp::kRead,
-                                                 300000, EIO); },
+                  [] {
+                    host::SetFileFaultForTest(host::kAnyFileHandle, host::FileFaultOp::kRead,
+                                              300000, EIO);
+                  },
                   162, "Runtime error 162 at 0003:", "lindra: in.txt: Input/output error\n",
                   327680},
         FaultCase{"disk_full_mid_output",
-                  [] { host::SetFileFaultForTest(host::kAnyFileHandle, host::FileFaultOp::kWrite,
-                                                 500000, ENOSPC); },
-                  101, "Runtime error 101 at 0003:",
-                  "lindra: out.pps: No space left on device\n", 500000},
+                  [] {
+                    host::SetFileFaultForTest(host::kAnyFileHandle, host::FileFaultOp::kWrite,
+                                              500000, ENOSPC);
+                  },
+                  101, "Runtime error 101 at 0003:", "lindra: out.pps: No space left on device\n",
+                  500000},
         FaultCase{"device_error_mid_output",
-                  [] { host::SetFileFaultForTest(host::kAnyFileHandle, host::FileFaultOp::kWrite,
-                                                 65536 * 3, EIO); },
+                  [] {
+                    host::SetFileFaultForTest(host::kAnyFileHandle, host::FileFaultOp::kWrite,
+                                              65536 * 3, EIO);
+                  },
                   162, "Runtime error 162 at 0003:", "lindra: out.pps: Input/output error\n",
                   65536 * 3},
-        FaultCase{"read_only_file_system",
-                  [] { host::SetFileFaultForTest(host::kAnyFileHandle, host::FileFaultOp::kWrite,
-                                                 0, EROFS); },
-                  150, "Runtime error 150 at 0003:", "lindra: out.pps: Read-only file system\n",
-                  0}),
+        FaultCase{
+            "read_only_file_system",
+            [] {
+              host::SetFileFaultForTest(host::kAnyFileHandle, host::FileFaultOp::kWrite, 0, EROFS);
+            },
+            150, "Runtime error 150 at 0003:", "lindra: out.pps: Read-only file system\n", 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LindraTest, AnInputThatCannotBeOpenedEndsWithZeroAndNoMessage) {

@@ -17,9 +17,8 @@ struct BuiltInStyle {
 
 // Tested from the top down; -U, the user's own style, comes after these.
 constexpr BuiltInStyle kStyles[] = {
-    {"-P", "Write('", "');"},      {"-PL", "WriteLn('", "');"},
-    {"-S", "Print \"", "\""},      {"-SL", "Println \"", "\""},
-    {"-SF", "FDput \"", "\""},     {"-SFL", "FDputln \"", "\""},
+    {"-P", "Write('", "');"},    {"-PL", "WriteLn('", "');"}, {"-S", "Print \"", "\""},
+    {"-SL", "Println \"", "\""}, {"-SF", "FDput \"", "\""},   {"-SFL", "FDputln \"", "\""},
 };
 
 // A parameter is a run of bytes above 20h; anything else separates them.

@@ -16,7 +16,9 @@ String S(const std::string& text) {
   return s;
 }
 
-std::string Std(const String& s) { return std::string(reinterpret_cast<const char*>(s.text), s.length); }
+std::string Std(const String& s) {
+  return std::string(reinterpret_cast<const char*>(s.text), s.length);
+}
 
 TEST(UpperStrTest, RaisesOnlyTheLettersAToZ) {
   struct Case {
@@ -26,7 +28,10 @@ TEST(UpperStrTest, RaisesOnlyTheLettersAToZ) {
       {"-sfl", "-SFL"},
       {"-Pl", "-PL"},
       {"az`{@[", "AZ`{@["},  // the bytes around the letters stay
-      {"\x81\xe1\xff" "a", "\x81\xe1\xff" "A"},
+      {"\x81\xe1\xff"
+       "a",
+       "\x81\xe1\xff"
+       "A"},
       {std::string(255, 'q'), std::string(255, 'Q')},
   };
   for (const Case& c : cases) EXPECT_EQ(Std(UpperStr(S(c.in))), c.out) << c.in;
@@ -44,7 +49,11 @@ TEST(CommandTailTest, SplitsAtEveryByteOfTwentyHexOrLess) {
       {"\t  -S", {"-S"}},
       {"-SL foo bar", {"-SL", "foo", "bar"}},
       {"\"-P\"", {"\"-P\""}},
-      {"a\x7f" "b\x80\xff c", {"a\x7f" "b\x80\xff", "c"}},
+      {"a\x7f"
+       "b\x80\xff c",
+       {"a\x7f"
+        "b\x80\xff",
+        "c"}},
       {"x\x0dy\x0az", {"x", "y", "z"}},
       {std::string(127, 'z'), {std::string(127, 'z')}},
   };
@@ -64,9 +73,10 @@ struct StyleCase {
 
 TEST(ChooseStyleTest, BuiltInOptionsInAnyCaseFixPrefixAndSuffix) {
   StyleCase cases[] = {
-      {"-P", "Write('", "');"},      {"-pl", "WriteLn('", "');"},  {"-s", "Print \"", "\""},
-      {"-Sl", "Println \"", "\""},   {"-sF", "FDput \"", "\""},   {"-SFL", "FDputln \"", "\""},
-      {"\t  -S", "Print \"", "\""},  {"-SL anything else", "Println \"", "\""},
+      {"-P", "Write('", "');"},     {"-pl", "WriteLn('", "');"},
+      {"-s", "Print \"", "\""},     {"-Sl", "Println \"", "\""},
+      {"-sF", "FDput \"", "\""},    {"-SFL", "FDputln \"", "\""},
+      {"\t  -S", "Print \"", "\""}, {"-SL anything else", "Println \"", "\""},
   };
   for (const StyleCase& c : cases) {
     host::HostStartForTest(80, 25, "", c.tail);
@@ -104,8 +114,8 @@ TEST(ChooseStyleTest, UserStyleAcceptsEmptyAnswers) {
 }
 
 TEST(ChooseStyleDeathTest, NoOrUnknownOptionEndsWithExitCodeOne) {
-  for (const char* tail : {"", "  \t", "-", "-X", "-PX", "/P", "--P", "\"-P\"", "-SL,", "word -P",
-                           "-S\x82"}) {
+  for (const char* tail :
+       {"", "  \t", "-", "-X", "-PX", "/P", "--P", "\"-P\"", "-SL,", "word -P", "-S\x82"}) {
     EXPECT_EXIT(
         {
           host::HostStartForTest(80, 25, "", tail);

@@ -77,28 +77,40 @@ std::string Repeat(char c, size_t n) { return std::string(n, c); }
 
 const FormatCase kFormatCases[] = {
     {"empty_file", "", "", 0},
-    {"ctrl_z_first", "\x1a" "abc\r\n", "", 0},
+    {"ctrl_z_first",
+     "\x1a"
+     "abc\r\n",
+     "", 0},
     {"one_line_without_end", "abc", "<abc>", 1},
     {"three_crlf_lines", "a\r\nb\r\nc\r\n", "<a><b><c>", 3},
     {"empty_line_between", "a\r\n\r\nb\r\n", "<a><><b>", 3},
     {"lone_crs", "a\rb\r\rc", "<a><b><><c>", 4},
     {"lone_lf_is_a_character", "a\nb\r\n\n", "<a\nb><\n>", 2},
     {"crlf_then_lf", "a\r\n\nb", "<a><\nb>", 2},
-    {"ctrl_z_mid_line", "ab\x1a" "cd\r\nef\r\n", "<ab>", 1},
-    {"ctrl_z_after_line_end", "ab\r\n\x1a" "cd", "<ab>", 1},
+    {"ctrl_z_mid_line",
+     "ab\x1a"
+     "cd\r\nef\r\n",
+     "<ab>", 1},
+    {"ctrl_z_after_line_end",
+     "ab\r\n\x1a"
+     "cd",
+     "<ab>", 1},
     {"nul_and_high_bytes", std::string("\0\x7f\x80\xff \t", 6) + "\r\n",
      std::string("<\0\x7f\x80\xff \t>", 8), 1},
     {"quotes_pass_unchanged", "it's \"x\"\r\n", "<it's \"x\">", 1},
-    {"crlf_across_block_boundary", Repeat('x', 127) + "\r\nnext", "<" + Repeat('x', 127) + "><next>",
-     2},
-    {"cr_last_of_block_lf_first_of_next", Repeat('y', 126) + "\r\r\n", "<" + Repeat('y', 126) + "><>",
-     2},
+    {"crlf_across_block_boundary", Repeat('x', 127) + "\r\nnext",
+     "<" + Repeat('x', 127) + "><next>", 2},
+    {"cr_last_of_block_lf_first_of_next", Repeat('y', 126) + "\r\r\n",
+     "<" + Repeat('y', 126) + "><>", 2},
     {"cr_at_block_end_no_lf", Repeat('w', 127) + "\rz", "<" + Repeat('w', 127) + "><z>", 2},
     {"line_of_255", Repeat('a', 255) + "\r\n", "<" + Repeat('a', 255) + ">", 1},
     {"line_of_256_cut", Repeat('b', 256) + "\r\nc", "<" + Repeat('b', 255) + "><c>", 2},
     {"line_of_300_cut", Repeat('c', 255) + Repeat('d', 45) + "\r\n", "<" + Repeat('c', 255) + ">",
      1},
-    {"long_line_cut_then_ctrl_z", Repeat('e', 400) + "\x1a" "f", "<" + Repeat('e', 255) + ">", 1},
+    {"long_line_cut_then_ctrl_z",
+     Repeat('e', 400) + "\x1a"
+                        "f",
+     "<" + Repeat('e', 255) + ">", 1},
 };
 
 class InputFormatTest : public ConvertTest, public ::testing::WithParamInterface<FormatCase> {};
@@ -131,9 +143,8 @@ TEST_F(ConvertTest, SpinnerShowsTheCharacterOfTheCycle) {
   struct Case {
     int lines;
     char shown;
-  } cases[] = {{0, ' '},   {1, ' '},    {50, ' '},   {51, '|'},  {100, '|'}, {101, '\\'},
-               {150, '\\'}, {151, '-'}, {200, '-'},  {201, '/'}, {251, '/'}, {252, '|'},
-               {352, '-'}, {402, '/'}};
+  } cases[] = {{0, ' '},   {1, ' '},   {50, ' '},  {51, '|'},  {100, '|'}, {101, '\\'}, {150, '\\'},
+               {151, '-'}, {200, '-'}, {201, '/'}, {251, '/'}, {252, '|'}, {352, '-'},  {402, '/'}};
   for (const Case& c : cases) {
     host::HostStartForTest(80, 25, "", "");
     std::string input;

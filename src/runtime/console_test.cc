@@ -32,8 +32,8 @@ TEST_F(ConsoleTest, SetTextColorKeepsBackgroundAndSetsBlinkAboveFifteen) {
   struct Case {
     uint8_t before, colour, after;
   } cases[] = {
-      {0x07, 3, 0x03},  {0x1F, 8, 0x18},  {0x07, 15, 0x0F},  {0x07, 16, 0x80},
-      {0x47, 31, 0xCF}, {0x8F, 4, 0x04},  {0x70, 0xFF, 0xFF}, {0x07, 0x13, 0x83},
+      {0x07, 3, 0x03},  {0x1F, 8, 0x18}, {0x07, 15, 0x0F},   {0x07, 16, 0x80},
+      {0x47, 31, 0xCF}, {0x8F, 4, 0x04}, {0x70, 0xFF, 0xFF}, {0x07, 0x13, 0x83},
   };
   for (const Case& c : cases) {
     TextAttr = c.before;
@@ -47,8 +47,8 @@ TEST_F(ConsoleTest, MoveCursorIsOneBasedAndIgnoresPositionsOffTheWindow) {
     uint8_t x, y;
     int col, row;
   } cases[] = {
-      {1, 1, 0, 0}, {24, 10, 23, 9}, {80, 25, 79, 24},
-      {0, 5, 3, 3}, {5, 0, 3, 3},    {81, 1, 3, 3},    {1, 26, 3, 3},
+      {1, 1, 0, 0}, {24, 10, 23, 9}, {80, 25, 79, 24}, {0, 5, 3, 3},
+      {5, 0, 3, 3}, {81, 1, 3, 3},   {1, 26, 3, 3},
   };
   for (const Case& c : cases) {
     VidSetCursor(3, 3);
@@ -182,21 +182,22 @@ TEST_P(ReadLineTest, EditsAndEchoesTheLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, ReadLineTest,
-    ::testing::Values(
-        ReadCase{"plain", "abc\r", "abc", "abc"},
-        ReadCase{"empty", "\r", "", ""},
-        ReadCase{"blanks_kept", "  a \r", "  a ", "  a"},
-        ReadCase{"backspace", "abc\bd\r", "abd", "abd"},
-        ReadCase{"ctrl_s_is_backspace", "abc\x13\r", "ab", "ab"},
-        ReadCase{"backspace_on_empty_line", "\b\bx\r", "x", "x"},
-        ReadCase{"esc_clears_all", "abc\x1b" "de\r", "de", "de"},
-        ReadCase{"ctrl_a_clears_all", "abc\x01z\r", "z", "z"},
-        ReadCase{"ctrl_d_brings_back_one", "abc\b\b\x04\r", "ab", "ab"},
-        ReadCase{"ctrl_f_brings_back_all", "abcdef\x01\x06\r", "abcdef", "abcdef"},
-        ReadCase{"ctrl_f_first_key_of_first_line", "\x06x\r", "x", "x"},
-        ReadCase{"control_keys_ignored", "a\x02\x1a\x07\tb\r", "ab", "ab"},
-        ReadCase{"high_bytes_taken", "\x82\xfe\r", "\x82\xfe", "\x82\xfe"},
-        ReadCase{"lf_ends_a_piped_line", "ab\ncd\r", "ab", "ab"}),
+    ::testing::Values(ReadCase{"plain", "abc\r", "abc", "abc"}, ReadCase{"empty", "\r", "", ""},
+                      ReadCase{"blanks_kept", "  a \r", "  a ", "  a"},
+                      ReadCase{"backspace", "abc\bd\r", "abd", "abd"},
+                      ReadCase{"ctrl_s_is_backspace", "abc\x13\r", "ab", "ab"},
+                      ReadCase{"backspace_on_empty_line", "\b\bx\r", "x", "x"},
+                      ReadCase{"esc_clears_all",
+                               "abc\x1b"
+                               "de\r",
+                               "de", "de"},
+                      ReadCase{"ctrl_a_clears_all", "abc\x01z\r", "z", "z"},
+                      ReadCase{"ctrl_d_brings_back_one", "abc\b\b\x04\r", "ab", "ab"},
+                      ReadCase{"ctrl_f_brings_back_all", "abcdef\x01\x06\r", "abcdef", "abcdef"},
+                      ReadCase{"ctrl_f_first_key_of_first_line", "\x06x\r", "x", "x"},
+                      ReadCase{"control_keys_ignored", "a\x02\x1a\x07\tb\r", "ab", "ab"},
+                      ReadCase{"high_bytes_taken", "\x82\xfe\r", "\x82\xfe", "\x82\xfe"},
+                      ReadCase{"lf_ends_a_piped_line", "ab\ncd\r", "ab", "ab"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ConsoleTest, ReadLineKeepsAtMost126Characters) {

@@ -169,7 +169,9 @@ TEST(ConversionTest, UserStyleWithEmptyAnswersCopiesTheLines) {
 
 TEST(ConversionTest, AnEmptyInputGivesAnEmptyOutputAndTheCountZero) {
   Folder folder;
-  folder.Write("in.txt", "\x1a" "after the end");
+  folder.Write("in.txt",
+               "\x1a"
+               "after the end");
   folder.Write("out.txt", "old contents");
   PtyTerminal term(Lindra(folder, {"-P"}));
   ASSERT_TRUE(WaitForForm(term));

@@ -22,7 +22,8 @@ using namespace cga;
 void ExpectRestored(const PtyTerminal& term) {
   EXPECT_TRUE(term.CursorVisible());
   EXPECT_TRUE(SameModes(term.ModesBefore(), term.ModesAfter()))
-      << ModesToString(term.ModesBefore()) << "\n" << ModesToString(term.ModesAfter());
+      << ModesToString(term.ModesBefore()) << "\n"
+      << ModesToString(term.ModesAfter());
 }
 
 std::string Lines(int n) {

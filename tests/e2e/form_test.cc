@@ -30,7 +30,8 @@ class FormTest : public ::testing::Test {
   static void ExpectRestored(const PtyTerminal& term) {
     EXPECT_TRUE(term.CursorVisible());
     EXPECT_TRUE(SameModes(term.ModesBefore(), term.ModesAfter()))
-        << ModesToString(term.ModesBefore()) << "\n" << ModesToString(term.ModesAfter());
+        << ModesToString(term.ModesBefore()) << "\n"
+        << ModesToString(term.ModesAfter());
   }
 
   Folder folder_;

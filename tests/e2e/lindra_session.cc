@@ -79,9 +79,8 @@ std::string Encode(const std::u32string& text) {
 }
 
 bool WaitForPrompt(PtyTerminal& term, const std::string& text, int col) {
-  return term.WaitFor([&] {
-    return term.ScreenText().find(text) != std::string::npos && term.CursorCol() == col;
-  });
+  return term.WaitFor(
+      [&] { return term.ScreenText().find(text) != std::string::npos && term.CursorCol() == col; });
 }
 
 }  // namespace e2e

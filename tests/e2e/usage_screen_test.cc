@@ -67,7 +67,7 @@ const Segment kUsage[] = {
 
 // Where each painted row ends; the cells from there on are the cleared
 // screen's blanks in light grey.
-const std::pair<int, int> kRowEnds[] = {{1, 75}, {2, 78}, {4, 29}, {6, 69},
+const std::pair<int, int> kRowEnds[] = {{1, 75}, {2, 78}, {4, 29},  {6, 69},
                                         {7, 71}, {9, 51}, {10, 53}, {12, 44}};
 
 void ExpectUsageScreen(const PtyTerminal& term, int cols) {
@@ -80,12 +80,15 @@ void ExpectUsageScreen(const PtyTerminal& term, int cols) {
   }
   // Whatever the shell showed is gone, also beyond the program's 80 columns.
   EXPECT_EQ(term.RowText(0), "");
-  if (cols > 80) EXPECT_EQ(term.CellAt(4, cols - 1).chars, U" ");
+  if (cols > 80) {
+    EXPECT_EQ(term.CellAt(4, cols - 1).chars, U" ");
+  }
   EXPECT_EQ(term.CursorCol(), 1);
   EXPECT_EQ(term.CursorRow(), 14);
   EXPECT_TRUE(term.CursorVisible());
   EXPECT_TRUE(SameModes(term.ModesBefore(), term.ModesAfter()))
-      << ModesToString(term.ModesBefore()) << "\n" << ModesToString(term.ModesAfter());
+      << ModesToString(term.ModesBefore()) << "\n"
+      << ModesToString(term.ModesAfter());
 }
 
 class UsageScreenTest : public ::testing::Test {

@@ -80,8 +80,8 @@ void HostStart(int argc, const char* const* argv) {
   if (out_tty) {
     machine.display = std::make_unique<Display>(*machine.screen, STDOUT_FILENO, ColourWanted());
     int col = 0, row = rows - 1;
-    if (in_tty && machine.keyboard->QueryCursorPosition(STDOUT_FILENO, kPositionTimeoutMs, &col,
-                                                        &row)) {
+    if (in_tty &&
+        machine.keyboard->QueryCursorPosition(STDOUT_FILENO, kPositionTimeoutMs, &col, &row)) {
       col = std::clamp(col, 0, cols - 1);
       row = std::clamp(row, 0, rows - 1);
     } else {
@@ -148,13 +148,9 @@ void VidGetCursor(uint8_t* col, uint8_t* row) {
   *row = static_cast<uint8_t>(machine.screen->cursor_row());
 }
 
-void VidGetCursorShape(uint8_t* start, uint8_t* end) {
-  machine.screen->GetCursorShape(start, end);
-}
+void VidGetCursorShape(uint8_t* start, uint8_t* end) { machine.screen->GetCursorShape(start, end); }
 
-void VidSetCursorShape(uint8_t start, uint8_t end) {
-  machine.screen->SetCursorShape(start, end);
-}
+void VidSetCursorShape(uint8_t start, uint8_t end) { machine.screen->SetCursorShape(start, end); }
 
 void VidScrollUp(uint8_t attr) {
   if (machine.display) {
