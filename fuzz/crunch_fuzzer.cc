@@ -8,6 +8,7 @@
 #include <stdint.h>
 #include <string.h>
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -19,17 +20,23 @@ namespace {
 
 constexpr uint32_t kRowBytes = 160;
 
-// What the destination holds before decoding: no code paints this pattern
-// by chance over a whole run of cells.
-uint8_t Before(size_t i) { return static_cast<uint8_t>(i * 7 + 3); }
+// What a destination holds before decoding, up to the largest one: no code
+// paints this pattern by chance over a run of cells.
+const uint8_t* Before() {
+  static const std::array<uint8_t, 0x10000> pattern = [] {
+    std::array<uint8_t, 0x10000> bytes;
+    for (size_t i = 0; i < bytes.size(); i++) bytes[i] = static_cast<uint8_t>(i * 7 + 3);
+    return bytes;
+  }();
+  return pattern.data();
+}
 
 // The code set, one code at a time against a budget of source bytes.  Cells
 // go where the write position says; one that does not lie wholly inside the
 // destination is not painted.  A run whose operands lie past the length is
 // not painted either, as the program's decoder chooses.
 std::vector<uint8_t> ModelPaint(const uint8_t* codes, uint16_t length, size_t size) {
-  std::vector<uint8_t> cells(size);
-  for (size_t i = 0; i < size; i++) cells[i] = Before(i);
+  std::vector<uint8_t> cells(Before(), Before() + size);
   uint8_t attr = 0;
   uint32_t row_start = 0, pos = 0;
   auto put = [&](uint8_t ch, uint32_t count) {
@@ -82,9 +89,11 @@ void CheckScreen(const uint8_t* codes, uint16_t length) {
   }
   host::TextScreen& screen = host::HostScreen();
   const size_t size = static_cast<size_t>(screen.memory_size());
-  for (size_t i = 0; i < size; i++) screen.memory()[i] = Before(i);
+  FUZZ_CHECK(size <= 0x10000, "the screen's cells fit the pattern");
+  memcpy(screen.memory(), Before(), size);
   UnCrunchToScreen(codes, 0xB800, length);
-  CheckCells(screen.memory(), ModelPaint(codes, length, size), "the screen holds the model's cells");
+  CheckCells(screen.memory(), ModelPaint(codes, length, size),
+             "the screen holds the model's cells");
 }
 
 }  // namespace
@@ -98,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::unique_ptr<uint8_t[]> codes(new uint8_t[length]);
   memcpy(codes.get(), data + 4, length);
   std::unique_ptr<uint8_t[]> destination(new uint8_t[destination_size]);
-  for (size_t i = 0; i < destination_size; i++) destination[i] = Before(i);
+  memcpy(destination.get(), Before(), destination_size);
 
   UnCrunch(codes.get(), destination.get(), length, destination_size);
   CheckCells(destination.get(), ModelPaint(codes.get(), length, destination_size),

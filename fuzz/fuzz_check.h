@@ -7,12 +7,12 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-#define FUZZ_CHECK(condition, what)                                                  \
-  do {                                                                               \
-    if (!(condition)) {                                                              \
+#define FUZZ_CHECK(condition, what)                                                      \
+  do {                                                                                   \
+    if (!(condition)) {                                                                  \
       fprintf(stderr, "%s:%d: broken: %s (%s)\n", __FILE__, __LINE__, what, #condition); \
-      abort();                                                                       \
-    }                                                                                \
+      abort();                                                                           \
+    }                                                                                    \
   } while (0)
 
 #endif  // LINDRA_FUZZ_FUZZ_CHECK_H_

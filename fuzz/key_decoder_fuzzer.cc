@@ -31,12 +31,23 @@ constexpr uint8_t kEsc = 0x1B;
 bool IsPcKey(uint16_t key) {
   const uint8_t scan = static_cast<uint8_t>(key >> 8);
   const uint8_t ch = static_cast<uint8_t>(key & 0xFF);
-  if (scan == 0) return ch != 0x7F;  // DEL arrives as Backspace
+  // Any character code, 7Fh too: DEL arrives as Backspace, but the house
+  // sign, the glyph of 7Fh, types it.
+  if (scan == 0) return true;
   if (ch != 0) return false;
   switch (scan) {
-    case 0x47: case 0x48: case 0x49: case 0x4B: case 0x4D:  // Home Up PgUp Left Right
-    case 0x4F: case 0x50: case 0x51: case 0x52: case 0x53:  // End Down PgDn Ins Del
-    case 0x85: case 0x86:                                   // F11 F12
+    case 0x47:
+    case 0x48:
+    case 0x49:
+    case 0x4B:
+    case 0x4D:  // Home Up PgUp Left Right
+    case 0x4F:
+    case 0x50:
+    case 0x51:
+    case 0x52:
+    case 0x53:  // End Down PgDn Ins Del
+    case 0x85:
+    case 0x86:  // F11 F12
       return true;
     default:
       return scan >= 0x3B && scan <= 0x44;  // F1-F10
@@ -122,7 +133,8 @@ struct Decoders {
     plain.Timeout(plain_keys);
     asking.Timeout(asking_keys);
     loose.Timeout(loose_keys);
-    FUZZ_CHECK(!plain.pending() && !asking.pending() && !loose.pending(), "Timeout ends a sequence");
+    FUZZ_CHECK(!plain.pending() && !asking.pending() && !loose.pending(),
+               "Timeout ends a sequence");
     CheckKeys(plain_keys, 0);
     CheckKeys(loose_keys, 0);
   }

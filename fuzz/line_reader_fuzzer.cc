@@ -33,7 +33,9 @@ constexpr size_t kMaxKept = 255;
 // What the host file layer reports for EIO.
 constexpr uint16_t kReadFault = 162;
 
-unsigned char At(const std::string& bytes, size_t i) { return static_cast<unsigned char>(bytes[i]); }
+unsigned char At(const std::string& bytes, size_t i) {
+  return static_cast<unsigned char>(bytes[i]);
+}
 
 // The lines of an input by the line rules, one byte at a time: a line runs
 // to CR, Ctrl-Z or the end; CR and an LF right behind it end it; Ctrl-Z
@@ -91,14 +93,16 @@ class ScratchFile {
 };
 
 struct Reading {
-  Lines lines;       // each line read with no failure pending
+  Lines lines;  // each line read with no failure pending
   bool failed = false;
   uint16_t error = 0;
   bool cut = false;  // the failure came out of ReadLineFrom, with this text
   std::string cut_text;
 };
 
-std::string Text(const String& s) { return std::string(reinterpret_cast<const char*>(s.text), s.length); }
+std::string Text(const String& s) {
+  return std::string(reinterpret_cast<const char*>(s.text), s.length);
+}
 
 // Reads the file as the conversion run does, stopping at the first failure
 // as its I/O check would.  No input of n lines gives more than n lines, so
@@ -177,9 +181,9 @@ void CheckFaultedReading(const Reading& r, const Lines& expected) {
   if (r.cut) {
     FUZZ_CHECK(r.lines.size() < expected.size(), "a line was being read");
     const std::string& whole = expected[r.lines.size()];
-    FUZZ_CHECK(whole.compare(0, r.cut_text.size(), r.cut_text) == 0 &&
-                   r.cut_text.size() <= whole.size(),
-               "the line cut by a read error is the start of the model's line");
+    FUZZ_CHECK(
+        whole.compare(0, r.cut_text.size(), r.cut_text) == 0 && r.cut_text.size() <= whole.size(),
+        "the line cut by a read error is the start of the model's line");
   }
 }
 

@@ -3,9 +3,9 @@
 // standard input would bring them, and are read as lines until what they
 // hold is used up.  Each line must be what a plain model of the editing keys
 // makes of the same keys, no longer than 126 characters and free of control
-// bytes, and, when its echo stayed on one row, the screen must show exactly
-// the line from the column where it began, with blanks where characters
-// were taken back.
+// bytes.  The screen must show exactly the line from the cell where it
+// began, with blanks where characters were taken back, whenever the echo
+// could show it (see CheckEcho); Enter must end on the row below the echo.
 #include <stdint.h>
 
 #include <algorithm>
@@ -28,12 +28,14 @@ class LineModel {
  public:
   struct Line {
     std::string text;
-    size_t reach = 0;  // the furthest the echo went, in characters
+    size_t reach = 0;     // the furthest the echo went, in characters
+    bool erased = false;  // a key took characters back
   };
 
   // Takes keys from the front of keys up to and including an Enter.
   Line Read(const std::vector<uint16_t>& keys, size_t& next) {
     size_t pos = 0, kept = last_end_, reach = 0;
+    bool erased = false;
     for (; next < keys.size(); next++) {
       const uint8_t ch = static_cast<uint8_t>(keys[next] & 0xFF);
       if (ch == 0x0D) {
@@ -41,8 +43,10 @@ class LineModel {
         break;
       }
       if (ch == 0x08 || ch == 0x13) {
+        erased |= pos > 0;
         if (pos > 0) pos--;
       } else if (ch == 0x1B || ch == 0x01) {
+        erased |= pos > 0;
         pos = 0;
       } else if (ch == 0x04) {
         if (pos < kept) pos++;
@@ -55,7 +59,7 @@ class LineModel {
       reach = std::max(reach, pos);
     }
     last_end_ = pos;
-    return Line{std::string(buffer_, pos), reach};
+    return Line{std::string(buffer_, pos), reach, erased};
   }
 
  private:
@@ -92,22 +96,43 @@ void ForgetKeptText(int cols, int rows) {
   ReadLine(empty);
 }
 
-void CheckEcho(const LineModel::Line& line, int start_col, size_t history_before) {
-  host::TextScreen& screen = host::HostScreen();
-  // Only an echo that never reached the last column stays on one row, where
-  // each Backspace can take it back.
-  if (start_col + line.reach >= static_cast<size_t>(screen.cols())) return;
-  // Enter took the cursor to the next row, or scrolled the screen under it.
-  const bool scrolled = screen.history().size() > history_before;
-  FUZZ_CHECK(screen.cursor_col() == 0, "Enter goes to column 0");
-  const int row = screen.cursor_row() - 1;
-  if (row < 0) return;  // a one-row screen: the echo scrolled away
-  FUZZ_CHECK(scrolled || screen.cursor_row() > 0, "Enter moves down a row");
-  for (size_t i = 0; i < line.reach; i++) {
-    const int col = start_col + static_cast<int>(i);
-    const uint8_t want = i < line.text.size() ? static_cast<uint8_t>(line.text[i]) : ' ';
-    FUZZ_CHECK(screen.ch(col, row) == want, "the echo shows the line, blanks after it");
-    FUZZ_CHECK(screen.attr(col, row) == TextAttr, "the echo is in the text colour");
+// Where the echo of a line began.
+struct EchoStart {
+  int col, row;
+  size_t history;  // rows scrolled off the screen by then
+};
+
+EchoStart EchoStartsHere() {
+  const host::TextScreen& screen = host::HostScreen();
+  return EchoStart{screen.cursor_col(), screen.cursor_row(), screen.history().size()};
+}
+
+void CheckEcho(const LineModel::Line& line, const EchoStart& start) {
+  const host::TextScreen& screen = host::HostScreen();
+  const int cols = screen.cols(), rows = screen.rows();
+  const int reach = static_cast<int>(line.reach), length = static_cast<int>(line.text.size());
+  // Backspace does not move past column 0, so erasing on a row that the
+  // echo ran onto leaves the characters of the row above on the screen: the
+  // screen shows the line only when nothing was erased, or when the echo
+  // never left its row.
+  if (line.erased && start.col + reach >= cols) return;
+  // Enter goes to column 0 of the row after the echo; every row that takes
+  // the cursor past the bottom scrolls the screen up one.
+  const int down = (start.col + length) / cols + 1;
+  const int scrolls = std::max(0, start.row + down - (rows - 1));
+  FUZZ_CHECK(screen.history().size() - start.history == static_cast<size_t>(scrolls),
+             "the screen scrolls once for each row past the bottom");
+  FUZZ_CHECK(screen.cursor_col() == 0 && screen.cursor_row() == start.row + down - scrolls,
+             "Enter goes to the start of the row after the echo");
+  // The echo's cells, counted across rows as the screen holds them.
+  const int first = (start.row - scrolls) * cols + start.col;
+  for (int i = 0; i < reach; i++) {
+    const int cell = first + i;
+    if (cell < 0) continue;  // scrolled off the top
+    const uint8_t want = i < length ? static_cast<uint8_t>(line.text[i]) : ' ';
+    FUZZ_CHECK(screen.ch(cell % cols, cell / cols) == want,
+               "the echo shows the line, blanks after it");
+    FUZZ_CHECK(screen.attr(cell % cols, cell / cols) == TextAttr, "the echo is in the text colour");
   }
 }
 
@@ -131,8 +156,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   LineModel model;
   size_t next = 0;
   for (size_t n = LinesToRead(keys); n > 0; n--) {
-    const int col = host::HostScreen().cursor_col();
-    const size_t history = host::HostScreen().history().size();
+    const EchoStart start = EchoStartsHere();
     const LineModel::Line want = model.Read(keys, next);
     String got;
     ReadLine(got);
@@ -141,7 +165,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(std::none_of(text.begin(), text.end(), [](char c) { return uint8_t(c) < 0x20; }),
                "no control byte in a line");
     FUZZ_CHECK(text == want.text, "the line is the model's");
-    CheckEcho(want, col, history);
+    CheckEcho(want, start);
   }
   return 0;
 }

@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 source scripts/packages.sh
-install_missing_packages cmake g++ make pkg-config libgtest-dev libgmock-dev libvterm-dev
+install_missing_packages cmake g++ make pkg-config libgtest-dev libgmock-dev libvterm-dev dosbox
 
 jobs=$(nproc)
 run_suite() {

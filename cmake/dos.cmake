@@ -1,0 +1,111 @@
+# LINDRA.COM: the program's core (CORE_SOURCES, the files of lindra_core)
+# compiled a second time, unchanged, as a 16-bit real-mode DOS .COM program
+# on the DOS host in src/platform/dos/.  It needs no cross compiler: the
+# host's g++ emits real-mode code with -m16 and its ld links for elf_i386.
+# When they cannot, LINDRA.COM is simply not built; lindra is not affected.
+
+option(LINDRA_DOS "Build LINDRA.COM when g++ and ld can target 16-bit DOS" ON)
+
+set(LINDRA_DOS_DIR ${CMAKE_BINARY_DIR}/dos)
+# -march=i386: later targets bring CMOV, which some emulators cannot run.
+# The memory functions that gcc still calls are in src/platform/dos/support.cc.
+set(LINDRA_DOS_TARGET_FLAGS -m16 -march=i386)
+set(LINDRA_DOS_CXX_FLAGS
+  -std=c++20 -Wall -Wextra ${LINDRA_DOS_TARGET_FLAGS} -ffreestanding -fno-exceptions -fno-rtti
+  -fno-pie -fno-pic -fno-stack-protector -fno-asynchronous-unwind-tables -fno-threadsafe-statics
+  -fno-tree-loop-distribute-patterns -mpreferred-stack-boundary=2 -ffunction-sections
+  -fdata-sections -Os -I${PROJECT_SOURCE_DIR}/src)
+
+function(lindra_dos_toolchain_works result)
+  set(${result} FALSE PARENT_SCOPE)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU" OR NOT CMAKE_LINKER OR NOT CMAKE_OBJCOPY)
+    return()
+  endif()
+  set(probe ${LINDRA_DOS_DIR}/probe.cc)
+  file(WRITE ${probe} "int Probe(int x) { return x + 1; }\n")
+  execute_process(
+    COMMAND ${CMAKE_CXX_COMPILER} ${LINDRA_DOS_CXX_FLAGS} -c ${probe} -o ${probe}.o
+    RESULT_VARIABLE compiled OUTPUT_QUIET ERROR_QUIET)
+  execute_process(COMMAND ${CMAKE_LINKER} -V OUTPUT_VARIABLE emulations ERROR_QUIET)
+  if(compiled EQUAL 0 AND emulations MATCHES "elf_i386")
+    set(${result} TRUE PARENT_SCOPE)
+  endif()
+endfunction()
+
+# Compiles one source for DOS into obj; the object's header dependencies
+# come from the compiler.
+function(lindra_dos_compile source obj)
+  get_filename_component(obj_dir ${obj} DIRECTORY)
+  file(RELATIVE_PATH name ${PROJECT_SOURCE_DIR} ${source})
+  if(source MATCHES "\\.S$")
+    set(flags ${LINDRA_DOS_TARGET_FLAGS})
+  else()
+    set(flags ${LINDRA_DOS_CXX_FLAGS})
+  endif()
+  add_custom_command(
+    OUTPUT ${obj}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${obj_dir}
+    COMMAND ${CMAKE_CXX_COMPILER} ${flags} -MD -MF ${obj}.d -c ${source} -o ${obj}
+    DEPENDS ${source}
+    DEPFILE ${obj}.d
+    COMMENT "Compiling ${name} for DOS"
+    VERBATIM)
+endfunction()
+
+if(LINDRA_DOS)
+  lindra_dos_toolchain_works(LINDRA_DOS_TOOLCHAIN)
+  if(NOT LINDRA_DOS_TOOLCHAIN)
+    message(STATUS "LINDRA.COM: g++ -m16 or ld elf_i386 not available; not built")
+  endif()
+endif()
+
+if(LINDRA_DOS AND LINDRA_DOS_TOOLCHAIN)
+  file(GLOB LINDRA_DOS_HOST_SOURCES CONFIGURE_DEPENDS
+    ${PROJECT_SOURCE_DIR}/src/platform/dos/*.cc ${PROJECT_SOURCE_DIR}/src/platform/dos/*.S)
+  list(FILTER LINDRA_DOS_HOST_SOURCES EXCLUDE REGEX "_test\\.cc$")
+  # start.S first: its entry point must be the first byte at 100h (the
+  # linker script places it so in any case).
+  list(SORT LINDRA_DOS_HOST_SOURCES)
+  list(FILTER LINDRA_DOS_HOST_SOURCES EXCLUDE REGEX "/start\\.S$")
+  set(LINDRA_DOS_SOURCES ${PROJECT_SOURCE_DIR}/src/platform/dos/start.S ${CORE_SOURCES}
+                         ${LINDRA_DOS_HOST_SOURCES})
+
+  set(objects)
+  foreach(source IN LISTS LINDRA_DOS_SOURCES)
+    if(NOT IS_ABSOLUTE ${source})
+      set(source ${PROJECT_SOURCE_DIR}/${source})
+    endif()
+    file(RELATIVE_PATH name ${PROJECT_SOURCE_DIR} ${source})
+    set(obj ${LINDRA_DOS_DIR}/obj/${name}.o)
+    lindra_dos_compile(${source} ${obj})
+    list(APPEND objects ${obj})
+  endforeach()
+
+  set(script ${PROJECT_SOURCE_DIR}/src/platform/dos/lindra.ld)
+  set(elf ${LINDRA_DOS_DIR}/lindra.elf)
+  set(LINDRA_COM ${CMAKE_BINARY_DIR}/LINDRA.COM)
+  set(link_flags -m elf_i386 -nostdlib --gc-sections --print-memory-usage)
+  execute_process(COMMAND ${CMAKE_LINKER} --help OUTPUT_VARIABLE ld_help ERROR_QUIET)
+  if(ld_help MATCHES "no-warn-rwx-segments")
+    # One segment for code and data is what a .COM program is.
+    list(APPEND link_flags --no-warn-rwx-segments)
+  endif()
+  # ld fails on any symbol left undefined (such as a 64-bit division helper,
+  # which has no library here) and, through the script's checks, when code,
+  # data, .bss and stack do not fit in the segment.  It writes an ELF file so
+  # that --gc-sections works; objcopy then takes the bytes from 100h on.
+  add_custom_command(
+    OUTPUT ${LINDRA_COM} ${elf}
+    COMMAND ${CMAKE_LINKER} ${link_flags} -T ${script} -Map ${LINDRA_DOS_DIR}/lindra.map
+            -o ${elf} ${objects}
+    COMMAND ${CMAKE_OBJCOPY} -O binary ${elf} ${LINDRA_COM}
+    DEPENDS ${objects} ${script}
+    COMMENT "Linking LINDRA.COM"
+    VERBATIM)
+  add_custom_target(lindra_dos ALL DEPENDS ${LINDRA_COM})
+  install(FILES ${LINDRA_COM} DESTINATION share/lindra OPTIONAL)
+endif()
+
+if(LINDRA_TESTS)
+  include(${CMAKE_CURRENT_LIST_DIR}/dos_tests.cmake)
+endif()

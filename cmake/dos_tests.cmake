@@ -1,0 +1,50 @@
+# Tests of the DOS program: the host's key stream as a unit test, and, when
+# DOSBox is installed, LINDRA.COM end to end in DOSBox, with SCRDUMP.COM to
+# copy the screen it leaves behind into a file.
+
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+set(dos_tests ${PROJECT_SOURCE_DIR}/tests/dos)
+
+# The key stream is plain C++: it is tested on the build machine.
+add_executable(lindra_dos_unit_tests ${PROJECT_SOURCE_DIR}/src/platform/dos/key_stream.cc
+                                     ${PROJECT_SOURCE_DIR}/src/platform/dos/key_stream_test.cc)
+target_include_directories(lindra_dos_unit_tests PRIVATE ${PROJECT_SOURCE_DIR}/src)
+target_link_libraries(lindra_dos_unit_tests PRIVATE GTest::gtest_main)
+set_target_properties(lindra_dos_unit_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY
+                                                       ${CMAKE_BINARY_DIR}/tests)
+gtest_discover_tests(lindra_dos_unit_tests DISCOVERY_TIMEOUT 60)
+
+find_program(LINDRA_DOSBOX dosbox)
+find_program(LINDRA_TIMEOUT timeout)
+if(NOT TARGET lindra_dos OR NOT LINDRA_DOSBOX OR NOT LINDRA_TIMEOUT)
+  message(STATUS "LINDRA.COM end-to-end tests: need LINDRA.COM, dosbox and timeout; not built")
+  return()
+endif()
+
+set(scrdump_obj ${LINDRA_DOS_DIR}/scrdump.o)
+set(scrdump_elf ${LINDRA_DOS_DIR}/scrdump.elf)
+set(SCRDUMP_COM ${CMAKE_BINARY_DIR}/tests/SCRDUMP.COM)
+add_custom_command(
+  OUTPUT ${SCRDUMP_COM}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${LINDRA_DOS_DIR} ${CMAKE_BINARY_DIR}/tests
+  COMMAND ${CMAKE_CXX_COMPILER} ${LINDRA_DOS_TARGET_FLAGS} -c ${dos_tests}/scrdump.S
+          -o ${scrdump_obj}
+  COMMAND ${CMAKE_LINKER} -m elf_i386 -nostdlib -Ttext 0x100 -e _start -o ${scrdump_elf}
+          ${scrdump_obj}
+  COMMAND ${CMAKE_OBJCOPY} -O binary -j .text ${scrdump_elf} ${SCRDUMP_COM}
+  DEPENDS ${dos_tests}/scrdump.S
+  COMMENT "Assembling SCRDUMP.COM"
+  VERBATIM)
+add_custom_target(lindra_dos_scrdump DEPENDS ${SCRDUMP_COM})
+
+add_executable(lindra_dos_e2e_tests ${dos_tests}/dos_box.cc ${dos_tests}/dos_e2e_test.cc)
+target_link_libraries(lindra_dos_e2e_tests PRIVATE GTest::gtest_main)
+target_compile_definitions(
+  lindra_dos_e2e_tests PRIVATE LINDRA_COM="${LINDRA_COM}" SCRDUMP_COM="${SCRDUMP_COM}"
+                               DOSBOX_BINARY="${LINDRA_DOSBOX}" TIMEOUT_BINARY="${LINDRA_TIMEOUT}")
+set_target_properties(lindra_dos_e2e_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY
+                                                      ${CMAKE_BINARY_DIR}/tests)
+add_dependencies(lindra_dos_e2e_tests lindra_dos lindra_dos_scrdump)
+gtest_discover_tests(lindra_dos_e2e_tests DISCOVERY_TIMEOUT 60)

@@ -1,0 +1,392 @@
+// The PC's services on MS-DOS itself: the BIOS for the screen and the
+// keyboard, the cells straight in the text screen buffer, DOS for files, the
+// command tail, the interrupt vectors and the end of the process.
+#include "platform/dos/host.h"
+#include "platform/dos/key_stream.h"
+#include "platform/dos/machine.h"
+#include "platform/dos/startup.h"
+#include "platform/pc.h"
+
+namespace {
+
+using dos::Interrupt;
+using dos::Near;
+using dos::Regs;
+
+constexpr uint16_t kBiosData = 0x0040;
+constexpr uint16_t kBiosColumns = 0x004A;
+constexpr uint16_t kBiosLastRow = 0x0084;
+// The cell memory of a text screen buffer: 32 KiB at B800h (and at B000h).
+constexpr uint16_t kCellMemory = 0x8000;
+constexpr uint16_t kBlank = 0x0720;
+
+constexpr uint16_t kAccessDenied = 5;
+constexpr uint16_t kFirstDeviceError = 150;
+constexpr uint8_t kNameBytes = 128;  // a DOS path and its terminating 0
+
+bool IsTextSegment(uint16_t segment) { return segment == 0xB800 || segment == 0xB000; }
+
+uint8_t High(uint16_t word) { return static_cast<uint8_t>(word >> 8); }
+uint8_t Low(uint16_t word) { return static_cast<uint8_t>(word); }
+
+Regs Video(uint16_t ax) {
+  Regs r;
+  r.ax = ax;
+  Interrupt<0x10>(r);
+  return r;
+}
+
+// An INT 21h call that can fail: 0, or its error number.  A failing device
+// is answered "fail" by the INT 24h handler; its error code then stands for
+// the failure instead of the one DOS gives back.
+uint16_t Dos(Regs& r) {
+  dos_critical_hit = 0;
+  if (!Interrupt<0x21>(r)) return 0;
+  if (dos_critical_hit) return static_cast<uint16_t>(kFirstDeviceError + Low(dos_critical_code));
+  return r.ax;
+}
+
+// ---- Vectors ---------------------------------------------------------------
+
+struct TakenVector {
+  uint8_t number;
+  bool taken;
+  dos::Vector old;
+};
+
+TakenVector ctrl_c = {0x23, false, {}};
+TakenVector critical = {0x24, false, {}};
+TakenVector ctrl_break = {0x1B, false, {}};
+
+void TakeOver(TakenVector& v, void (*handler)()) {
+  if (v.taken) return;
+  v.old = dos::GetVector(v.number);
+  dos::SetVector(v.number, {Near(reinterpret_cast<const void*>(handler)), dos::OwnSegment()});
+  v.taken = true;
+}
+
+void GiveBack(TakenVector& v) {
+  if (!v.taken) return;
+  dos::SetVector(v.number, v.old);
+  v.taken = false;
+}
+
+// ---- Keyboard ------------------------------------------------------------
+
+// Standard input is a file when the tests (or a user) redirect it; its bytes
+// are then the keys, as on the POSIX host.  Otherwise the BIOS keyboard.
+struct Input {
+  bool is_file = false;
+  bool at_end = false;
+  dos::KeyStream keys;
+};
+
+Input input;
+
+bool StdinIsFile() {
+  Regs r;
+  r.ax = 0x4400;  // IOCTL: device information of handle 0
+  r.bx = 0;
+  if (Interrupt<0x21>(r)) return false;
+  return (r.dx & 0x80) == 0;  // bit 7 clear: a file, not a device
+}
+
+uint16_t ReadFileKey() {
+  while (!input.at_end) {
+    uint8_t byte;
+    Regs r;
+    r.ax = 0x3F00;
+    r.bx = 0;
+    r.cx = 1;
+    r.dx = Near(&byte);
+    if (Dos(r) != 0 || r.ax == 0) {
+      input.at_end = true;
+      break;
+    }
+    uint16_t key;
+    if (input.keys.Feed(byte, &key)) return key;
+  }
+  return dos::kEnterKey;  // after its end the input is Enter for ever
+}
+
+bool BiosKeyWaiting() {
+  Regs r;
+  r.ax = 0x0100;
+  return !dos::InterruptZero<0x16>(r);
+}
+
+uint16_t BiosReadKey() {
+  Regs r;
+  r.ax = 0x0000;
+  Interrupt<0x16>(r);
+  return r.ax;
+}
+
+// ---- Files ---------------------------------------------------------------
+
+struct Name {
+  char text[256];
+};
+
+Name Asciiz(const uint8_t* name, uint8_t length) {
+  Name z;
+  for (uint8_t i = 0; i < length; i++) z.text[i] = static_cast<char>(name[i]);
+  z.text[length] = '\0';
+  return z;
+}
+
+// The full name DOS gives a file, drive, directories and all, upper-cased
+// (INT 21h AH=60h).  Two names of one file give the same canonical name.
+bool Canonical(const Name& name, char (&canonical)[kNameBytes]) {
+  Regs r;
+  r.ax = 0x6000;
+  r.si = Near(name.text);
+  r.di = Near(canonical);
+  return Dos(r) == 0;
+}
+
+bool SameName(const char* a, const char* b) {
+  for (uint8_t i = 0; i < kNameBytes; i++) {
+    if (a[i] != b[i]) return false;
+    if (a[i] == '\0') return true;
+  }
+  return true;
+}
+
+// The file open for reading, so that the output never overwrites it.
+struct OpenInput {
+  bool known = false;
+  uint16_t handle = 0;
+  char canonical[kNameBytes];
+};
+
+OpenInput open_input;
+
+}  // namespace
+
+// ---- Video ----------------------------------------------------------------
+
+uint8_t VidMode() { return Low(Video(0x0F00).ax); }
+
+void VidSelectPage(uint8_t page) { Video(static_cast<uint16_t>(0x0500 | page)); }
+
+uint8_t VidColumnsByte() { return dos::FarLoadByte(kBiosData, kBiosColumns); }
+
+uint8_t VidRows() {
+  uint8_t last = dos::FarLoadByte(kBiosData, kBiosLastRow);
+  return static_cast<uint8_t>(last == 0 ? 25 : last + 1);  // 0 on BIOSes that do not keep it
+}
+
+void VidStoreCell(uint16_t segment, uint16_t offset, uint8_t ch, uint8_t attr) {
+  if (!IsTextSegment(segment) || offset >= kCellMemory - 1) return;
+  dos::FarStoreWord(segment, offset, static_cast<uint16_t>(ch | attr << 8));
+}
+
+uint16_t VidLoadCell(uint16_t segment, uint16_t offset) {
+  if (!IsTextSegment(segment) || offset >= kCellMemory - 1) return kBlank;
+  return dos::FarLoadWord(segment, offset);
+}
+
+void VidSetCursor(uint8_t col, uint8_t row) {
+  Regs r;
+  r.ax = 0x0200;
+  r.bx = 0;  // page 0
+  r.dx = static_cast<uint16_t>(row << 8 | col);
+  Interrupt<0x10>(r);
+}
+
+namespace {
+
+Regs CursorOfPageZero() {
+  Regs r;
+  r.ax = 0x0300;
+  r.bx = 0;
+  Interrupt<0x10>(r);
+  return r;
+}
+
+// INT 10h AH=06h over the whole screen: AL rows up, 0 for all.
+void ScrollWindow(uint8_t lines, uint8_t attr) {
+  Regs r;
+  r.ax = static_cast<uint16_t>(0x0600 | lines);
+  r.bx = static_cast<uint16_t>(attr << 8);
+  r.cx = 0;
+  r.dx = static_cast<uint16_t>((VidRows() - 1) << 8 | (VidColumnsByte() - 1));
+  Interrupt<0x10>(r);
+}
+
+}  // namespace
+
+void VidGetCursor(uint8_t* col, uint8_t* row) {
+  Regs r = CursorOfPageZero();
+  *col = Low(r.dx);
+  *row = High(r.dx);
+}
+
+void VidGetCursorShape(uint8_t* start, uint8_t* end) {
+  Regs r = CursorOfPageZero();
+  *start = High(r.cx);
+  *end = Low(r.cx);
+}
+
+void VidSetCursorShape(uint8_t start, uint8_t end) {
+  Regs r;
+  r.ax = 0x0100;
+  r.cx = static_cast<uint16_t>(start << 8 | end);
+  Interrupt<0x10>(r);
+}
+
+void VidScrollUp(uint8_t attr) { ScrollWindow(1, attr); }
+void VidClear(uint8_t attr) { ScrollWindow(0, attr); }
+
+void VidBeep() {
+  Regs r;
+  r.ax = 0x0E07;  // teletype output of BEL: a beep, the cursor stays
+  r.bx = 0;
+  Interrupt<0x10>(r);
+}
+
+void VidShow() {}  // the text screen buffer is what the display shows
+
+// ---- Keyboard -------------------------------------------------------------
+
+uint16_t KbdRead() {
+  for (;;) {
+    if (dos_break_flag) return 0;
+    if (input.is_file) return ReadFileKey();
+    if (BiosKeyWaiting()) {
+      // Ctrl-Break also leaves a key of 0000h, which ends the wait as well.
+      return BiosReadKey();
+    }
+  }
+}
+
+bool KbdBreakHit() { return dos_break_flag != 0; }
+void KbdClearBreak() { dos_break_flag = 0; }
+
+void KbdFlush() {
+  if (input.is_file) return;  // a file holds no keys typed ahead of time
+  while (BiosKeyWaiting()) BiosReadKey();
+}
+
+void KbdTakeOverBreak() { TakeOver(ctrl_break, DosBreakHandler); }
+void KbdRestoreBreak() { GiveBack(ctrl_break); }
+
+// ---- DOS ------------------------------------------------------------------
+
+uint8_t DosCommandTail(uint8_t* tail) {
+  // The program segment prefix, at offset 0 of the program's segment: the
+  // length at 80h, the bytes from 81h.
+  const uint16_t psp = dos::OwnSegment();
+  uint8_t length = dos::FarLoadByte(psp, 0x80);
+  if (length > 127) length = 127;
+  for (uint8_t i = 0; i < length; i++) tail[i] = dos::FarLoadByte(psp, 0x81 + i);
+  return length;
+}
+
+uint16_t DosOpen(const uint8_t* name, uint8_t length, uint16_t* handle) {
+  Name z = Asciiz(name, length);
+  Regs r;
+  r.ax = 0x3D00;  // read-only
+  r.dx = Near(z.text);
+  uint16_t error = Dos(r);
+  if (error != 0) return error;
+  *handle = r.ax;
+  if (!open_input.known) {
+    open_input.known = Canonical(z, open_input.canonical);
+    open_input.handle = r.ax;
+  }
+  return 0;
+}
+
+uint16_t DosCreate(const uint8_t* name, uint8_t length, uint16_t* handle) {
+  Name z = Asciiz(name, length);
+  char canonical[kNameBytes];
+  if (open_input.known && Canonical(z, canonical) && SameName(canonical, open_input.canonical)) {
+    return kAccessDenied;  // creating it would empty the input
+  }
+  Regs r;
+  r.ax = 0x3C00;
+  r.cx = 0;  // no attributes: an ordinary file
+  r.dx = Near(z.text);
+  uint16_t error = Dos(r);
+  if (error != 0) return error;
+  *handle = r.ax;
+  return 0;
+}
+
+uint16_t DosRead(uint16_t handle, uint8_t* buffer, uint16_t count, uint16_t* got) {
+  Regs r;
+  r.ax = 0x3F00;
+  r.bx = handle;
+  r.cx = count;
+  r.dx = Near(buffer);
+  uint16_t error = Dos(r);
+  *got = error == 0 ? r.ax : 0;
+  return error;
+}
+
+uint16_t DosWrite(uint16_t handle, const uint8_t* buffer, uint16_t count, uint16_t* written) {
+  Regs r;
+  r.ax = 0x4000;
+  r.bx = handle;
+  r.cx = count;
+  r.dx = Near(buffer);
+  uint16_t error = Dos(r);
+  *written = error == 0 ? r.ax : 0;
+  return error;
+}
+
+uint16_t DosClose(uint16_t handle) {
+  if (open_input.known && open_input.handle == handle) open_input.known = false;
+  Regs r;
+  r.ax = 0x3E00;
+  r.bx = handle;
+  return Dos(r);
+}
+
+void DosWriteStdout(const uint8_t* text, uint16_t length) {
+  Regs r;
+  r.ax = 0x4000;
+  r.bx = 1;
+  r.cx = length;
+  r.dx = Near(text);
+  Dos(r);
+}
+
+void DosTakeOverInterrupts() {
+  TakeOver(ctrl_c, DosCtrlCHandler);
+  TakeOver(critical, DosCriticalHandler);
+}
+
+void DosRestoreInterrupts() {
+  GiveBack(critical);
+  GiveBack(ctrl_c);
+}
+
+void DosCloseConsole() {}      // the console's output is on the screen already
+void DosExplainLastError() {}  // DOS has no more to say than the error number
+
+void DosExit(uint8_t code) {
+  Regs r;
+  r.ax = static_cast<uint16_t>(0x4C00 | code);
+  Interrupt<0x21>(r);
+  __builtin_unreachable();
+}
+
+// ---- Start and abrupt end ---------------------------------------------------
+
+extern "C" void DosEndAtOnce() {
+  KbdRestoreBreak();
+  DosRestoreInterrupts();
+  DosExit(255);
+}
+
+namespace dos {
+
+void StartHost() {
+  input.is_file = StdinIsFile();
+  dos_break_flag = 0;
+}
+
+}  // namespace dos

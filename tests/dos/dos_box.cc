@@ -1,0 +1,140 @@
+#include "dos_box.h"
+
+#include <stdlib.h>
+#include <strings.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace dos_e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+// No sound, no devices, a fixed speed: every run the same, with no window.
+const char kConfig[] =
+    "[sdl]\nfullscreen=false\noutput=surface\n"
+    "[dosbox]\nmachine=svga_s3\nmemsize=16\n"
+    "[cpu]\ncore=dynamic\ncycles=fixed 200000\n"
+    "[mixer]\nnosound=true\n"
+    "[midi]\nmpu401=none\nmididevice=none\n"
+    "[sblaster]\nsbtype=none\noplmode=none\n"
+    "[gus]\ngus=false\n"
+    "[speaker]\npcspeaker=false\ntandy=off\ndisney=false\n"
+    "[joystick]\njoysticktype=none\n"
+    "[serial]\nserial1=disabled\nserial2=disabled\nserial3=disabled\nserial4=disabled\n"
+    "[ipx]\nipx=false\n"
+    "[autoexec]\n";
+
+// Long enough for a slow machine running many tests at once; a run takes
+// about a second.
+const char kTimeLimit[] = "120";
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+void WriteAll(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+}
+
+// The batch that DOSBox runs.  The errorlevel is the only way to learn the
+// exit code: dosbox itself always exits with 0.  ECHO writes nothing to the
+// screen, as its output goes to RC.TXT.
+std::string Batch(const std::string& tail) {
+  std::string batch = "@echo off\r\ncls\r\nLINDRA.COM " + tail + " <KEYS.TXT >STDOUT.TXT\r\n";
+  for (int code = 0; code < 256; code++) {
+    batch += "IF ERRORLEVEL " + std::to_string(code) + " IF NOT ERRORLEVEL " +
+             std::to_string(code + 1) + " ECHO " + std::to_string(code) + ">>RC.TXT\r\n";
+  }
+  batch += "SCRDUMP.COM\r\n";
+  return batch;
+}
+
+}  // namespace
+
+std::string Screen::RowText(int row, int col) const {
+  std::string text;
+  for (int c = col; c < kCols; c++) text += static_cast<char>(Char(row, c));
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+::testing::AssertionResult ShowsText(const Screen& screen, int row, int col,
+                                     const std::string& text, uint8_t attr) {
+  for (size_t i = 0; i < text.size(); i++) {
+    const int c = col + static_cast<int>(i);
+    const uint8_t want = static_cast<uint8_t>(text[i]);
+    if (screen.Char(row, c) != want || screen.Attr(row, c) != attr) {
+      char cell[96];
+      snprintf(cell, sizeof cell, "row %d col %d holds %02Xh in %02Xh, not %02Xh in %02Xh", row, c,
+               screen.Char(row, c), screen.Attr(row, c), want, attr);
+      return ::testing::AssertionFailure()
+             << cell << "; the row reads \"" << screen.RowText(row) << "\"";
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+DosBox::DosBox() {
+  std::string pattern = (fs::temp_directory_path() / "lindra-dos-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "no temporary folder";
+  root_ = pattern;
+  drive_ = root_ / "c";
+  fs::create_directory(drive_);
+  fs::copy_file(LINDRA_COM, drive_ / "LINDRA.COM");
+  fs::copy_file(SCRDUMP_COM, drive_ / "SCRDUMP.COM");
+  WriteAll(root_ / "dosbox.conf", kConfig);
+}
+
+DosBox::~DosBox() {
+  std::error_code ignored;
+  if (!::testing::Test::HasFailure()) fs::remove_all(root_, ignored);
+}
+
+fs::path DosBox::Find(const std::string& name) const {
+  for (const auto& entry : fs::directory_iterator(drive_)) {
+    if (strcasecmp(entry.path().filename().c_str(), name.c_str()) == 0) return entry.path();
+  }
+  return drive_ / name;
+}
+
+void DosBox::Write(const std::string& name, const std::string& bytes) const {
+  WriteAll(Find(name), bytes);
+}
+
+std::string DosBox::Read(const std::string& name) const { return ReadAll(Find(name)); }
+
+bool DosBox::Exists(const std::string& name) const { return fs::exists(Find(name)); }
+
+Outcome DosBox::Lindra(const std::string& tail, const std::string& keys) {
+  for (const char* left : {"RC.TXT", "STDOUT.TXT", "SCREEN.DMP"}) fs::remove(Find(left));
+  Write("KEYS.TXT", keys);
+  Write("RUN.BAT", Batch(tail));
+  const std::string command = std::string("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ") +
+                              TIMEOUT_BINARY + " -k 10 " + kTimeLimit + " " + DOSBOX_BINARY +
+                              " -conf " + (root_ / "dosbox.conf").string() + " -c 'mount c " +
+                              drive_.string() + "' -c 'c:' -c 'call RUN.BAT' -c 'exit' >" +
+                              (root_ / "dosbox.log").string() + " 2>&1";
+  const int status = system(command.c_str());
+  EXPECT_EQ(status, 0) << "dosbox failed or timed out; see " << (root_ / "dosbox.log");
+
+  Outcome run;
+  const std::string rc = Read("RC.TXT");
+  if (!rc.empty()) run.exit_code = std::stoi(rc);
+  run.output = Read("STDOUT.TXT");
+  run.screen = Screen(Read("SCREEN.DMP"));
+  EXPECT_TRUE(run.screen.complete()) << "no screen dump; see " << (root_ / "dosbox.log");
+  return run;
+}
+
+std::string NumberedLines(int n) {
+  std::string text;
+  for (int i = 0; i < n; i++) text += "line " + std::to_string(i) + "\r\n";
+  return text;
+}
+
+}  // namespace dos_e2e

@@ -1,0 +1,358 @@
+// LINDRA.COM in DOSBox: the usage screen, every style's output, the form, the
+// spinner and the summary on the text screen, the exit codes and the
+// run-time error report, the input's line ends, and an output that names the
+// input.  Each run starts on a cleared screen, so the form begins at row 1.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "dos_box.h"
+
+namespace dos_e2e {
+namespace {
+
+constexpr uint8_t kCyan = 0x03, kMagenta = 0x05, kLightGrey = 0x07, kDarkGrey = 0x08,
+                  kLightBlue = 0x09, kLightCyan = 0x0B, kWhite = 0x0F;
+
+const std::string kLine(1, '\xC4');  // ─ in code page 437
+const std::string kDot(1, '\xFA');   // ·
+
+std::string Times(int n, const std::string& s) {
+  std::string text;
+  for (int i = 0; i < n; i++) text += s;
+  return text;
+}
+
+struct Segment {
+  int row, col;
+  std::string text;
+  uint8_t attr;
+};
+
+// The usage image, run by run, in code page 437.
+const std::vector<Segment> kUsage = {
+    {1, 0, "       ", kWhite},
+    {1, 7, "Convert Ascii to Pascal/Pcboard(PPS)  ", kLightBlue},
+    {1, 45, "/ ", kDarkGrey},
+    {1, 47, "By Vexo ", kMagenta},
+    {1, 55, "/ ", kDarkGrey},
+    {1, 57, "Morvane Release'96", kMagenta},
+    {2, 0, Times(4, kDot) + "--", kDarkGrey},
+    {2, 6, "-" + kLine, kLightGrey},
+    {2, 8, Times(8, kLine), kWhite},
+    {2, 16, kLine, kLightGrey},
+    {2, 17, Times(3, kLine), kDarkGrey},
+    {2, 20, Times(2, kLine), kLightGrey},
+    {2, 22, Times(14, kLine), kWhite},
+    {2, 36, kLine, kLightGrey},
+    {2, 37, kLine, kDarkGrey},
+    {2, 38, kLine, kLightGrey},
+    {2, 39, Times(7, kLine), kWhite},
+    {2, 46, kLine + "-", kLightGrey},
+    {2, 48, "-" + Times(3, kDot) + " " + kDot, kDarkGrey},
+    {2, 54, "--" + kLine, kLightGrey},
+    {2, 57, Times(2, kLine), kWhite},
+    {2, 59, Times(3, kLine), kLightGrey},
+    {2, 62, Times(10, kLine), kWhite},
+    {2, 72, "--", kLightGrey},
+    {2, 74, Times(4, kDot), kDarkGrey},
+    {4, 0, "  Usage: ", kDarkGrey},
+    {4, 9, "lindra.exe  -Options", kWhite},
+    {6, 0, "     ", kWhite},
+    {6, 5, "-P   ", kLightCyan},
+    {6, 10, "To Pascal Write('TexT')        ", kCyan},
+    {6, 41, "-S   ", kLightCyan},
+    {6, 46, "To Pcboard Print \"TexT\"", kCyan},
+    {7, 0, "     ", kCyan},
+    {7, 5, "-PL  ", kLightCyan},
+    {7, 10, "To Pascal Writeln('TexT')      ", kCyan},
+    {7, 41, "-SL  ", kLightCyan},
+    {7, 46, "To Pcboard PrintLn \"TexT\"", kCyan},
+    {9, 0, "                       ", kCyan},
+    {9, 23, "-SF  ", kLightCyan},
+    {9, 28, "To Pcboard Fdput \"TexT\"", kCyan},
+    {10, 0, "                       ", kCyan},
+    {10, 23, "-SFL ", kLightCyan},
+    {10, 28, "To Pcboard Fdputln \"TexT\"", kCyan},
+    {12, 0, "                             ", kCyan},
+    {12, 29, "-U   ", kLightCyan},
+    {12, 34, "UserDefine", kCyan},
+};
+
+// Where each painted row ends; from there on the cleared screen's blanks.
+const std::pair<int, int> kRowEnds[] = {{1, 75}, {2, 78}, {4, 29},  {6, 69},
+                                        {7, 71}, {9, 51}, {10, 53}, {12, 44}};
+
+// Ctrl-Break, Ctrl-C and critical errors go to the shell's handlers again,
+// not into the memory that the program has left.
+void ExpectVectorsGivenBack(const Screen& s) {
+  for (int number : {0x1B, 0x23, 0x24}) {
+    EXPECT_NE(s.VectorSegment(number), s.LoadSegment()) << "INT " << std::hex << number;
+  }
+}
+
+class DosUsageTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(DosUsageTest, ClearsTheScreenPaintsTheImageAndExitsWithOne) {
+  DosBox box;
+  Outcome run = box.Lindra(GetParam(), "");
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.output, "");
+  const Screen& s = run.screen;
+  for (const Segment& seg : kUsage) EXPECT_TRUE(ShowsText(s, seg.row, seg.col, seg.text, seg.attr));
+  for (auto [row, end] : kRowEnds) {
+    EXPECT_TRUE(ShowsText(s, row, end, std::string(80 - end, ' '), kLightGrey)) << row;
+  }
+  // Row 0 too: " Invalid Command.." for an unknown option went before the clear.
+  for (int row : {0, 3, 5, 8, 11, 13, 14, 24}) {
+    EXPECT_TRUE(ShowsText(s, row, 0, std::string(80, ' '), kLightGrey)) << row;
+  }
+  EXPECT_EQ(s.CursorCol(), 1);
+  EXPECT_EQ(s.CursorRow(), 14);
+  EXPECT_TRUE(s.CursorVisible());
+  ExpectVectorsGivenBack(s);
+}
+
+std::string UsageCaseName(const ::testing::TestParamInfo<const char*>& info) {
+  const char* names[] = {"NoOption", "UnknownOption", "StyleNotFirst"};
+  return names[info.index];
+}
+
+INSTANTIATE_TEST_SUITE_P(NoOrUnknownOption, DosUsageTest, ::testing::Values("", "-X", "/p -P"),
+                         UsageCaseName);
+
+const char kSample[] = "Hello \"World\" it's\r\n\r\nlast";
+
+struct StyleCase {
+  const char* option;
+  std::string style_keys;  // typed before the names: -U's prefix and suffix
+  std::string output;
+};
+
+void PrintTo(const StyleCase& c, std::ostream* os) { *os << c.option; }
+
+class DosStyleTest : public ::testing::TestWithParam<StyleCase> {};
+
+TEST_P(DosStyleTest, WritesEveryLineBetweenTheStylesPrefixAndSuffix) {
+  DosBox box;
+  box.Write("IN.TXT", kSample);
+  Outcome run = box.Lindra(GetParam().option, GetParam().style_keys + "in.txt\rout.src\r");
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(box.Read("OUT.SRC"), GetParam().output);
+  EXPECT_EQ(box.Read("IN.TXT"), kSample);
+  EXPECT_EQ(run.output, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, DosStyleTest,
+    ::testing::Values(
+        StyleCase{"-P", "", "Write('Hello \"World\" it's');\r\nWrite('');\r\nWrite('last');\r\n"},
+        StyleCase{"-pl", "",
+                  "WriteLn('Hello \"World\" it's');\r\nWriteLn('');\r\nWriteLn('last');\r\n"},
+        StyleCase{"-S", "", "Print \"Hello \"World\" it's\"\r\nPrint \"\"\r\nPrint \"last\"\r\n"},
+        StyleCase{"-SL", "",
+                  "Println \"Hello \"World\" it's\"\r\nPrintln \"\"\r\nPrintln \"last\"\r\n"},
+        StyleCase{"-sF", "", "FDput \"Hello \"World\" it's\"\r\nFDput \"\"\r\nFDput \"last\"\r\n"},
+        StyleCase{"-SFL", "",
+                  "FDputln \"Hello \"World\" it's\"\r\nFDputln \"\"\r\nFDputln \"last\"\r\n"},
+        StyleCase{"-U", "Say <\r> ;\r",
+                  "Say <Hello \"World\" it's> ;\r\nSay <> ;\r\nSay <last> ;\r\n"}),
+    [](const auto& info) {
+      std::string name = info.param.option + 1;
+      return name;
+    });
+
+TEST(DosUserStyleTest, AsksForThePrefixAndTheSuffixAboveTheForm) {
+  DosBox box;
+  box.Write("IN.TXT", "x\r\n");
+  Outcome run = box.Lindra("-U", "<<\r\n>>\r\nin.txt\r\nout.txt\r\n");
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(box.Read("OUT.TXT"), "<<x>>\r\n");
+  const Screen& s = run.screen;
+  EXPECT_TRUE(ShowsText(s, 1, 0, "Input String for beging at line", kCyan));
+  EXPECT_TRUE(ShowsText(s, 2, 0, ".:", kDarkGrey));
+  EXPECT_TRUE(ShowsText(s, 2, 2, "<<", kWhite));
+  EXPECT_TRUE(ShowsText(s, 3, 0, "Input String for the end of line", kCyan));
+  EXPECT_TRUE(ShowsText(s, 4, 0, ".:", kDarkGrey));
+  EXPECT_TRUE(ShowsText(s, 4, 2, ">>", kWhite));
+  EXPECT_TRUE(ShowsText(s, 6, 0, "\xDA\xC4\xFE", kDarkGrey));
+}
+
+// The rows of a run whose names were typed into the form at rows 1 and 2.
+void ExpectForm(const Screen& s, const std::string& in_name, const std::string& out_name) {
+  EXPECT_TRUE(ShowsText(s, 1, 0, "\xDA\xC4\xFE", kDarkGrey));  // ┌─■
+  EXPECT_TRUE(ShowsText(s, 1, 3, " File To Convert.:", kCyan));
+  EXPECT_TRUE(ShowsText(s, 1, 21, in_name, kWhite));
+  EXPECT_EQ(s.RowText(1, 21), in_name);
+  EXPECT_TRUE(ShowsText(s, 2, 0, "\xC0\xC2\xFE", kDarkGrey));  // └┬■
+  EXPECT_TRUE(ShowsText(s, 2, 3, " OutPut File.....:", kCyan));
+  EXPECT_TRUE(ShowsText(s, 2, 21, out_name, kWhite));
+  EXPECT_EQ(s.RowText(2, 21), out_name);
+  EXPECT_TRUE(ShowsText(s, 3, 0, " \xC3" + Times(27, kLine) + "-----" + Times(4, kDot), kDarkGrey));
+  EXPECT_EQ(s.RowText(3).size(), 38u);
+}
+
+void ExpectSummary(const Screen& s, const std::string& count) {
+  EXPECT_TRUE(ShowsText(s, 4, 0, " \xC3\xC4\xFE", kDarkGrey));  // ├─■
+  EXPECT_TRUE(ShowsText(s, 4, 4, " Working", kLightCyan));
+  EXPECT_TRUE(ShowsText(s, 4, 12, " [", kDarkGrey));
+  EXPECT_TRUE(ShowsText(s, 4, 15, "]", kDarkGrey));
+  EXPECT_TRUE(ShowsText(s, 5, 0, " \xC3\xC4\xFE ", kDarkGrey));
+  EXPECT_TRUE(ShowsText(s, 5, 5, "Lines Converted :", kLightCyan));
+  EXPECT_TRUE(ShowsText(s, 5, 22, " ", kLightGrey));  // never written
+  EXPECT_TRUE(ShowsText(s, 5, 23, count, kCyan));
+  EXPECT_EQ(s.RowText(5, 23), count);
+  EXPECT_TRUE(ShowsText(s, 6, 0, " \xDF", kDarkGrey));  // ▀
+  EXPECT_EQ(s.RowText(6), " \xDF");
+  EXPECT_TRUE(ShowsText(s, 7, 0, " Convert Ascii to Pascal/Pcboard(PPS)", kLightBlue));
+  EXPECT_TRUE(ShowsText(s, 7, 37, " / ", kDarkGrey));
+  EXPECT_TRUE(ShowsText(s, 7, 40, "Morvane Release'96", kMagenta));
+  EXPECT_EQ(s.RowText(7, 58), "");
+  EXPECT_EQ(s.RowText(8), "");
+  EXPECT_EQ(s.CursorCol(), 0);
+  EXPECT_EQ(s.CursorRow(), 8);
+  EXPECT_TRUE(s.CursorVisible());
+}
+
+TEST(DosScreenTest, ShowsTheFormTheWorkingRowTheCountAndTheCreditLine) {
+  DosBox box;
+  box.Write("IN.TXT", NumberedLines(3));
+  Outcome run = box.Lindra("-SL", "in.txt\rout.txt\r");
+  EXPECT_EQ(run.exit_code, 0);
+  const Screen& s = run.screen;
+  EXPECT_EQ(s.RowText(0), "");
+  ExpectForm(s, "in.txt", "out.txt");
+  EXPECT_TRUE(ShowsText(s, 4, 14, " ", kDarkGrey));  // too few lines to turn the spinner
+  ExpectSummary(s, "3");
+  ExpectVectorsGivenBack(s);
+}
+
+TEST(DosScreenTest, KeysWithoutACharacterAreIgnoredAndEditingKeysWork) {
+  DosBox box;
+  box.Write("IN.TXT", "x\r\n");
+  // Backspace twice, a left arrow (00h 4Bh) and an up arrow; LF alone ends
+  // a line as CR does.
+  const char keys[] = "in.tzt\b\bxt\0\x4B\n\0\x48OUT.TXT\n";
+  Outcome run = box.Lindra("-P", std::string(keys, sizeof keys - 1));
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(box.Read("OUT.TXT"), "Write('x');\r\n");
+  ExpectForm(run.screen, "in.txt", "OUT.TXT");
+  ExpectSummary(run.screen, "1");
+}
+
+struct SpinnerCase {
+  int lines;
+  char shown;  // at column 14 of the Working row
+  uint8_t attr;
+};
+
+void PrintTo(const SpinnerCase& c, std::ostream* os) { *os << c.lines << " lines"; }
+
+class DosSpinnerTest : public ::testing::TestWithParam<SpinnerCase> {};
+
+TEST_P(DosSpinnerTest, TurnsOnceEveryFiftyLinesInACycleOf201) {
+  DosBox box;
+  box.Write("IN.TXT", NumberedLines(GetParam().lines));
+  Outcome run = box.Lindra("-S", "in.txt\rout.txt\r");
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_TRUE(ShowsText(run.screen, 4, 14, std::string(1, GetParam().shown), GetParam().attr));
+  ExpectSummary(run.screen, std::to_string(GetParam().lines));
+  EXPECT_EQ(box.Read("OUT.TXT").size(), box.Read("IN.TXT").size() + 8u * GetParam().lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, DosSpinnerTest,
+                         ::testing::Values(SpinnerCase{50, ' ', kDarkGrey},
+                                           SpinnerCase{151, '-', kWhite},
+                                           SpinnerCase{201, '/', kWhite},
+                                           SpinnerCase{252, '|', kWhite}),
+                         [](const auto& info) { return std::to_string(info.param.lines); });
+
+struct EndCase {
+  const char* name;
+  std::string keys;
+  int exit_code;
+  const char* output;  // a pattern for standard output
+};
+
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
+
+class DosEndTest : public ::testing::TestWithParam<EndCase> {};
+
+TEST_P(DosEndTest, EndsWithItsExitCodeAndReportsRunTimeErrorsOnStandardOutput) {
+  DosBox box;
+  box.Write("IN.TXT", kSample);
+  Outcome run = box.Lindra("-SL", GetParam().keys);
+  EXPECT_EQ(run.exit_code, GetParam().exit_code);
+  EXPECT_TRUE(std::regex_match(run.output, std::regex(GetParam().output))) << run.output;
+  EXPECT_EQ(box.Read("IN.TXT"), kSample);
+  // The report is not on the screen: the console writes only to its cells.
+  for (int row = 0; row < Screen::kRows; row++) {
+    EXPECT_EQ(run.screen.RowText(row).find("Runtime"), std::string::npos) << row;
+  }
+  EXPECT_TRUE(run.screen.CursorVisible());
+  ExpectVectorsGivenBack(run.screen);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, DosEndTest,
+    ::testing::Values(EndCase{"NoInputFile", "missing.txt\r", 0, ""},
+                      EndCase{"EmptyInputName", "\r", 1, ""},
+                      EndCase{"EmptyOutputName", "in.txt\r\r", 1, ""},
+                      EndCase{"MissingDirectory", "in.txt\rnodir\\out.txt\r", 3,
+                              "Runtime error 003 at 0002:[0-9A-F]{4}\\.\r\n"},
+                      EndCase{"OutputIsTheInput", "in.txt\rin.txt\r", 5,
+                              "Runtime error 005 at 0002:[0-9A-F]{4}\\.\r\n"},
+                      EndCase{"OutputIsTheInputInCapitals", "in.txt\rIN.TXT\r", 5,
+                              "Runtime error 005 at 0002:[0-9A-F]{4}\\.\r\n"},
+                      EndCase{"OutputIsTheInputByItsPath", "in.txt\rC:\\.\\in.txt\r", 5,
+                              "Runtime error 005 at 0002:[0-9A-F]{4}\\.\r\n"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(DosEndTest, NothingIsCreatedWhenTheInputCannotBeOpened) {
+  DosBox box;
+  Outcome run = box.Lindra("-P", "missing.txt\rout.txt\r");
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_FALSE(box.Exists("OUT.TXT"));
+  // The form stands, the second prompt was never answered.
+  EXPECT_TRUE(ShowsText(run.screen, 1, 21, "missing.txt", kWhite));
+  EXPECT_EQ(run.screen.RowText(2, 21), "");
+  EXPECT_EQ(run.screen.RowText(4), "");
+}
+
+struct LineEndCase {
+  const char* name;
+  std::string input;
+  std::string output;
+  const char* count;
+};
+
+void PrintTo(const LineEndCase& c, std::ostream* os) { *os << c.name; }
+
+class DosLineEndTest : public ::testing::TestWithParam<LineEndCase> {};
+
+TEST_P(DosLineEndTest, ReadsTheInputAsADosTextFile) {
+  DosBox box;
+  box.Write("IN.TXT", GetParam().input);
+  Outcome run = box.Lindra("-P", "in.txt\rout.txt\r");
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(box.Read("OUT.TXT"), GetParam().output);
+  ExpectSummary(run.screen, GetParam().count);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Input, DosLineEndTest,
+    ::testing::Values(
+        LineEndCase{"CrLfAndLoneCrEndLinesLfDoesNot", "one\rtwo\r\nthree\nfour\r\n",
+                    "Write('one');\r\nWrite('two');\r\nWrite('three\nfour');\r\n", "3"},
+        LineEndCase{"CtrlZEndsTheInput", "one\r\ntwo\x1Athree\r\n",
+                    "Write('one');\r\nWrite('two');\r\n", "2"},
+        LineEndCase{"CtrlZFirst", "\x1Aone\r\n", "", "0"}, LineEndCase{"Empty", "", "", "0"},
+        // 300 bytes run over three 128-byte reads; the first 255 are kept.
+        LineEndCase{"LongLineIsCut", std::string(300, 'a') + "\r\nb",
+                    "Write('" + std::string(255, 'a') + "');\r\nWrite('b');\r\n", "2"}),
+    [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace dos_e2e
