@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <stdexcept>
 #include <thread>
 
 #include "lindra_session.h"
@@ -179,16 +180,35 @@ TEST(FileSystemTest, AReadOnlyFileSystemEndsWith150) {
   ExpectRestored(term);
 }
 
-TEST(FileSystemTest, AReadOnlyDirectoryEndsWith5) {
-  if (geteuid() == 0) GTEST_SKIP() << "as root a directory's permissions deny nothing";
+TEST(FileSystemTest, AReadOnlyDirectoryOrFileEndsWith5) {
+  constexpr int kNobody = 65534;
   Folder folder;
   folder.Write("in.txt", "a\r\n");
+  folder.Write("locked.pps", "kept\r\n");
   ASSERT_EQ(mkdir(folder.Path("ro").c_str(), 0555), 0);
-  PtyTerminal term(Lindra(folder, {"-SL"}));
-  ASSERT_TRUE(WaitForForm(term));
-  term.Send(std::string("in.txt") + kEnter + "ro/out.pps" + kEnter);
-  EXPECT_EQ(term.WaitExit(), 5);
-  ExpectRestored(term);
+  ASSERT_EQ(chmod(folder.Path("locked.pps").c_str(), 0444), 0);
+  ASSERT_EQ(chmod(folder.Path().c_str(), 0755), 0);
+  ASSERT_EQ(chmod(folder.Path("in.txt").c_str(), 0644), 0);
+  for (const char* output : {"ro/out.pps", "locked.pps"}) {
+    RunOptions options = Lindra(folder, {"-SL"});
+    // Permissions deny root nothing: the program runs as nobody then.
+    if (geteuid() == 0) options.uid = kNobody;
+    options.stderr_to_pipe = true;
+    std::unique_ptr<PtyTerminal> started;
+    try {
+      started = std::make_unique<PtyTerminal>(options);
+    } catch (const std::runtime_error& e) {
+      GTEST_SKIP() << "the program cannot run as nobody from here: " << e.what();
+    }
+    PtyTerminal& term = *started;
+    ASSERT_TRUE(WaitForForm(term));
+    term.Send(std::string("in.txt") + kEnter + output + kEnter);
+    EXPECT_EQ(term.WaitExit(), 5) << output;
+    EXPECT_EQ(term.Stderr(), std::string("lindra: ") + output + ": Permission denied\n");
+    EXPECT_FALSE(folder.Exists("ro/out.pps"));
+    EXPECT_EQ(folder.Read("locked.pps"), "kept\r\n");
+    ExpectRestored(term);
+  }
 }
 
 struct Usage {

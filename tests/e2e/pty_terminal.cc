@@ -8,6 +8,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <grp.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -159,6 +160,7 @@ struct ChildSetup {
   int stdin_fd;     // -1: the terminal
   int stderr_fd;    // -1: the terminal
   int error_fd;     // gets errno when the exec fails
+  int uid;          // -1: the test's own user
 };
 
 // Runs in the forked child: only system calls from here on.
@@ -172,6 +174,8 @@ struct ChildSetup {
   if (tty >= 0) ioctl(tty, TIOCSCTTY, 0);
   if (tty < 0 || dup2(setup.stdin_fd >= 0 ? setup.stdin_fd : tty, 0) < 0 || dup2(tty, 1) < 0 ||
       dup2(setup.stderr_fd >= 0 ? setup.stderr_fd : tty, 2) < 0 ||
+      (setup.uid >= 0 && (setgroups(0, nullptr) != 0 || setgid(setup.uid) != 0 ||
+                          setuid(setup.uid) != 0)) ||
       (setup.cwd != nullptr && chdir(setup.cwd) != 0)) {
     int err = errno;
     (void)!write(setup.error_fd, &err, sizeof err);
@@ -312,7 +316,8 @@ void PtyTerminal::Start(const RunOptions& options) {
                       options.cwd.empty() ? nullptr : options.cwd.c_str(),
                       stdin_fds[0],
                       stderr_fds[1],
-                      error_fds[1]};
+                      error_fds[1],
+                      options.uid};
 
   tcgetattr(slave_, &modes_before_);
   pid_ = fork();

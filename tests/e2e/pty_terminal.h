@@ -58,6 +58,9 @@ struct RunOptions {
   // reports and the like) are typed back to the program.  When false they
   // are dropped, as by a terminal that does not answer.
   bool answer_cursor_query = true;
+  // When not -1 (and the tests run as root), the program runs as this user
+  // and group, so that file permissions deny it what they would deny a user.
+  int uid = -1;
 };
 
 // Compares the modes that a program must give back as it found them.
