@@ -1,7 +1,9 @@
 #include "app/run.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -18,7 +20,14 @@ namespace {
 // Runs the conversion loop on a temporary input holding the given bytes.
 class ConvertTest : public ::testing::Test {
  protected:
+  static constexpr rlim_t kMaxFileBytes = 64 << 20;
+
   void SetUp() override {
+    // A conversion that never ends must not fill the disk: past this size
+    // the write fails and the test with it.
+    rlimit limit = {kMaxFileBytes, kMaxFileBytes};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    signal(SIGXFSZ, SIG_IGN);
     char dir_template[] = "/tmp/lindra_run_XXXXXX";
     ASSERT_NE(mkdtemp(dir_template), nullptr);
     dir_ = dir_template;

@@ -10,6 +10,7 @@
 #include <string.h>
 #include <grp.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vterm.h>
@@ -151,6 +152,9 @@ void CloseFd(int& fd) {
   fd = -1;
 }
 
+// The largest file a program under test may write.
+constexpr rlim_t kMaxFileBytes = 1 << 30;
+
 struct ChildSetup {
   const char* program;
   char** argv;
@@ -185,6 +189,9 @@ struct ChildSetup {
   if (close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) != 0) {
     for (int fd = 3; fd < 1024; ++fd) SetFlag(fd, F_GETFD, F_SETFD, FD_CLOEXEC);
   }
+  // A program that writes without end must not fill the disk.
+  rlimit file_size = {kMaxFileBytes, kMaxFileBytes};
+  setrlimit(RLIMIT_FSIZE, &file_size);
   for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);
   sigset_t none;
   sigemptyset(&none);
