@@ -69,6 +69,8 @@ class MidRunTest : public ::testing::Test {
 TEST_F(MidRunTest, CtrlCDuringARunCompletesTheOutputThenEndsAtTheSummary) {
   auto term = StartRun(Lines(1000));
   term->Send("\x03");
+  // Let the key reach the terminal before the input goes on.
+  term->WaitFor([] { return false; }, 200);
   // The program goes on with its work: the rest of the input still arrives.
   Feed(Lines(1000));
   EndInput();
