@@ -10,7 +10,7 @@
 namespace {
 
 constexpr uint16_t kSourceUnit = 3;
-constexpr uint8_t kSpinnerAttr = 0x0F;  // white on black
+constexpr uint8_t kSpinnerAttr = 0x0F;   // white on black
 constexpr uint16_t kSpinnerColumn = 14;  // the blank of " [ ]"
 
 void WriteWorkingRow() {
@@ -24,21 +24,40 @@ void WriteWorkingRow() {
   WriteNewLine();
 }
 
-// Four tests, each made whatever the others gave: a cycle of 201 lines.
+// The spinner's four tests, each made whatever the others gave, turn it in
+// a cycle of 201 lines: from line 51 of a cycle the cell shows the vertical
+// bar, from 101 the backslash, from 151 the hyphen, and from 201 the slash,
+// which stays through the next cycle's first 50 lines.  Nothing else writes
+// the cell during the run, so the cell is written only where its character
+// changes: after every line it shows what the four tests would leave, for
+// one compare a line.
 void TurnSpinner() {
-  uint8_t col = static_cast<uint8_t>(PosCol);
-  uint8_t row = static_cast<uint8_t>(PosRow);
-  if (SpinCount > 50) PutCharAttr('|', col, row, kSpinnerAttr);
-  if (SpinCount > 100) PutCharAttr('\\', col, row, kSpinnerAttr);
-  if (SpinCount > 150) PutCharAttr('-', col, row, kSpinnerAttr);
-  if (SpinCount > 200) {
-    PutCharAttr('/', col, row, kSpinnerAttr);
-    SpinCount = 0;
+  uint8_t ch;
+  switch (SpinCount) {
+    case 51:
+      ch = '|';
+      break;
+    case 101:
+      ch = '\\';
+      break;
+    case 151:
+      ch = '-';
+      break;
+    case 201:
+      ch = '/';
+      SpinCount = 0;
+      break;
+    default:
+      return;
   }
+  PutCharAttr(ch, static_cast<uint8_t>(PosCol), static_cast<uint8_t>(PosRow), kSpinnerAttr);
 }
 
 }  // namespace
 
+// Every file operation is followed by the I/O check.  Only one that went to
+// the system for a block can fail, so the check after a line operation that
+// its buffer served alone is left out: it would find nothing.
 void ConvertLines() {
   SpinCount = 0;
   LineCount = 1;
@@ -49,16 +68,11 @@ void ConvertLines() {
     LineCount++;
     SpinCount++;
     TurnSpinner();
-    ReadLineFrom(InFile, Line);
-    IO_CHECK();
-    WriteTo(OutFile, Style.Prefix);
-    IO_CHECK();
-    WriteTo(OutFile, Line);
-    IO_CHECK();
-    WriteTo(OutFile, Style.Suffix);
-    IO_CHECK();
-    EndLineTo(OutFile);
-    IO_CHECK();
+    if (ReadLineFrom(InFile, Line)) IO_CHECK();
+    if (WriteTo(OutFile, Style.Prefix)) IO_CHECK();
+    if (WriteTo(OutFile, Line)) IO_CHECK();
+    if (WriteTo(OutFile, Style.Suffix)) IO_CHECK();
+    if (EndLineTo(OutFile)) IO_CHECK();
   }
   CloseFile(InFile);
   IO_CHECK();

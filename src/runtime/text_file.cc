@@ -9,10 +9,10 @@ constexpr uint8_t kCr = 0x0D;
 constexpr uint8_t kLf = 0x0A;
 constexpr uint8_t kCtrlZ = 0x1A;
 constexpr uint16_t kDiskFull = 101;
+constexpr uint16_t kMaxLine = 255;
 
 // Refills an empty read buffer; false at the end of the file or on failure.
-bool Fill(TextFile& f) {
-  if (f.pos < f.end) return true;
+bool Refill(TextFile& f) {
   uint16_t got = 0;
   uint16_t error = DosRead(f.handle, f.buffer, kFileBufferSize, &got);
   f.pos = 0;
@@ -30,17 +30,144 @@ void Flush(TextFile& f) {
   f.pos = 0;
 }
 
-void Put(TextFile& f, const uint8_t* bytes, uint16_t count) {
-  if (f.mode != kFileWriting) return;
-  while (count > 0) {
-    uint16_t room = static_cast<uint16_t>(kFileBufferSize - f.pos);
-    uint16_t n = count < room ? count : room;
-    __builtin_memcpy(f.buffer + f.pos, bytes, n);
-    f.pos = static_cast<uint8_t>(f.pos + n);
-    bytes += n;
-    count = static_cast<uint16_t>(count - n);
-    if (f.pos == kFileBufferSize) Flush(f);
+// ---- Taking a line out of the buffer, 16 bytes at a time -------------------
+
+constexpr unsigned kChunk = 16;
+static_assert(kFileBufferSize % kChunk == 0, "the buffer holds whole chunks");
+
+#if defined(__SSE2__)
+
+typedef char Chunk __attribute__((vector_size(kChunk)));
+
+// The offset of the first CR or Ctrl-Z of the 16 bytes at from, or kChunk;
+// given a place, the 16 bytes are also copied there.
+unsigned ScanChunk(const uint8_t* from, uint8_t* to = nullptr) {
+  Chunk bytes;
+  __builtin_memcpy(&bytes, from, kChunk);
+  if (to != nullptr) __builtin_memcpy(to, &bytes, kChunk);
+  Chunk ends = (bytes == kCr) | (bytes == kCtrlZ);
+  unsigned marks = static_cast<unsigned>(__builtin_ia32_pmovmskb128(ends));
+  return marks == 0 ? kChunk : static_cast<unsigned>(__builtin_ctz(marks));
+}
+
+#else  // a machine word at a time
+
+// A machine word, for looking at several bytes at once.
+using Word = uintptr_t;
+constexpr unsigned kWordsPerChunk = kChunk / sizeof(Word);
+
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "byte n of a word is bits 8n to 8n+7");
+static_assert(kChunk % sizeof(Word) == 0, "whole words");
+
+constexpr Word kOnes = static_cast<Word>(~Word{0}) / 0xFF;  // 01h in every byte
+constexpr Word kHighBits = kOnes << 7;                      // 80h in every byte
+
+// 80h in the bytes of w that are below n (n at most 80h), and possibly in
+// bytes above the first of them; the lowest one is always right.
+constexpr Word BytesBelow(Word w, uint8_t n) { return (w - kOnes * n) & ~w & kHighBits; }
+
+// The same for the bytes equal to b.
+constexpr Word BytesEqual(Word w, uint8_t b) { return BytesBelow(w ^ (kOnes * b), 1); }
+
+unsigned LowestByte(Word marks) {
+  if constexpr (sizeof(Word) > sizeof(unsigned)) {
+    return static_cast<unsigned>(__builtin_ctzll(marks)) / 8;
+  } else {
+    return static_cast<unsigned>(__builtin_ctz(marks)) / 8;
   }
+}
+
+// The offset of the first CR or Ctrl-Z of the 16 bytes at from, or kChunk;
+// given a place, the 16 bytes are also copied there.  Text holds few
+// control characters, so the bytes are first tested for any below 20h, and
+// only then for the two.
+unsigned ScanChunk(const uint8_t* from, uint8_t* to = nullptr) {
+  Word words[kWordsPerChunk];
+  __builtin_memcpy(words, from, kChunk);
+  if (to != nullptr) __builtin_memcpy(to, words, kChunk);
+  Word below = 0;
+  for (Word w : words) below |= BytesBelow(w, 0x20);
+  if (below == 0) return kChunk;
+  for (unsigned k = 0; k < kWordsPerChunk; k++) {
+    Word marks = BytesEqual(words[k], kCr) | BytesEqual(words[k], kCtrlZ);
+    if (marks != 0) return k * sizeof(Word) + LowestByte(marks);
+  }
+  return kChunk;
+}
+
+#endif
+
+int Min(int a, int b) { return a < b ? a : b; }
+
+// The slow way of TakeLine, a byte at a time from i, where the line's
+// byte i goes to s.text[d]; for the few bytes that chunks cannot take.
+uint8_t TakeLineBytes(const TextFile& f, int i, int d, String& s) {
+  for (; i < f.end && f.buffer[i] != kCr && f.buffer[i] != kCtrlZ; i++) {
+    if (d < kMaxLine) s.text[d++] = f.buffer[i];
+  }
+  s.length = static_cast<uint8_t>(d);
+  return static_cast<uint8_t>(i);
+}
+
+// The index of the CR or Ctrl-Z that ends the line from f.pos on, or f.end,
+// for a line that has filled s: the rest of it is dropped.  As in TakeLine,
+// a chunk may reach past f.end.
+uint8_t SkipLine(const TextFile& f) {
+  int i = f.pos;
+  for (; i < f.end && i + static_cast<int>(kChunk) <= kFileBufferSize; i += kChunk) {
+    unsigned at = ScanChunk(f.buffer + i);
+    if (at < kChunk) return static_cast<uint8_t>(Min(i + static_cast<int>(at), f.end));
+  }
+  while (i < f.end && f.buffer[i] != kCr && f.buffer[i] != kCtrlZ) i++;
+  return static_cast<uint8_t>(Min(i, f.end));
+}
+
+// Appends to s the bytes of the line from f.pos on, as far as s has room,
+// and returns the index of the CR or Ctrl-Z that ends the line, or f.end
+// when the line goes on past the buffer.
+//
+// The bytes go 16 at a time: each chunk is copied whole and then looked at,
+// and only the bytes up to the line's end are counted.  A chunk may reach
+// past f.end into bytes left over from an earlier block: an end found there
+// counts as f.end.  The last bytes of the buffer go as its last 16 bytes,
+// of which those before i belong to this line and are in s already, so they
+// go to the same place again.  What chunks cannot take (a line that starts
+// in the last 16 bytes, or nears 255) goes a byte at a time.
+uint8_t TakeLine(const TextFile& f, String& s) {
+  if (s.length == kMaxLine) return SkipLine(f);
+  constexpr int kLastChunk = kFileBufferSize - kChunk;
+  const int start = f.pos;
+  int i = start;         // the next byte of the buffer to look at
+  int d = s.length;      // where byte i goes in s
+  unsigned at = kChunk;  // the line's end in the chunk at i
+  // The chunk at i must lie in the buffer, start before f.end and fit in s.
+  const int last = Min(Min(kLastChunk, f.end - 1), start + (kMaxLine - kChunk) - d);
+  if (i <= last) {
+    const uint8_t* from = f.buffer + i;
+    const uint8_t* const final = f.buffer + last;
+    uint8_t* to = s.text + d;
+    while ((at = ScanChunk(from, to)) == kChunk) {
+      from += kChunk;
+      to += kChunk;
+      if (from > final) break;
+    }
+    i = static_cast<int>(from - f.buffer);
+    d = static_cast<int>(to - s.text);
+  }
+  if (at == kChunk && i < f.end) {
+    // The rest of the buffer, as its last chunk, which starts back bytes
+    // before i.
+    const int back = i - kLastChunk;
+    if (back <= 0 || start > kLastChunk || d - back + kChunk > kMaxLine) {
+      return TakeLineBytes(f, i, d, s);
+    }
+    i = kLastChunk;
+    d -= back;
+    at = ScanChunk(f.buffer + i, s.text + d);
+  }
+  int stop = Min(i + static_cast<int>(at), f.end);
+  s.length = static_cast<uint8_t>(d + (stop - i));
+  return static_cast<uint8_t>(stop);
 }
 
 void Open(TextFile& f, const String& name, FileMode mode) {
@@ -63,39 +190,55 @@ void OpenForReading(TextFile& f, const String& name) { Open(f, name, kFileReadin
 
 void CreateForWriting(TextFile& f, const String& name) { Open(f, name, kFileWriting); }
 
-bool AtEndOfFile(TextFile& f) {
+bool AtEndOfFileRefilling(TextFile& f) {
   if (f.mode != kFileReading) return true;
-  if (!Fill(f)) return true;
+  if (f.pos == f.end && !Refill(f)) return true;
   return f.buffer[f.pos] == kCtrlZ;
 }
 
-void ReadLineFrom(TextFile& f, String& s) {
+bool ReadLineFrom(TextFile& f, String& s) {
   s.length = 0;
-  if (f.mode != kFileReading) return;
-  while (Fill(f)) {
-    // Scan the buffer for the end of the line, keeping up to 255 bytes.
-    uint8_t start = f.pos;
-    uint8_t stop = start;
-    while (stop < f.end && f.buffer[stop] != kCr && f.buffer[stop] != kCtrlZ) stop++;
-    uint16_t room = static_cast<uint16_t>(255 - s.length);
-    uint16_t take = static_cast<uint16_t>(stop - start);
-    if (take > room) take = room;
-    __builtin_memcpy(s.text + s.length, f.buffer + start, take);
-    s.length = static_cast<uint8_t>(s.length + take);
+  if (f.mode != kFileReading) return false;
+  bool refilled = false;
+  for (;;) {
+    if (f.pos == f.end) {
+      refilled = true;
+      if (!Refill(f)) return true;
+    }
+    uint8_t stop = TakeLine(f, s);
     f.pos = stop;
     if (stop == f.end) continue;  // the line goes on in the next block
-    if (f.buffer[stop] == kCtrlZ) return;
+    if (f.buffer[stop] == kCtrlZ) return refilled;
     f.pos++;  // past the CR, and past an LF right behind it
-    if (Fill(f) && f.buffer[f.pos] == kLf) f.pos++;
-    return;
+    if (f.pos == f.end) {
+      refilled = true;
+      if (!Refill(f)) return true;
+    }
+    if (f.buffer[f.pos] == kLf) f.pos++;
+    return refilled;
   }
 }
 
-void WriteTo(TextFile& f, const String& s) { Put(f, s.text, s.length); }
+[[gnu::noinline]] void CopyBytes(uint8_t* to, const uint8_t* from, unsigned n) {
+  __builtin_memcpy(to, from, n);
+}
 
-void EndLineTo(TextFile& f) {
-  const uint8_t end[] = {kCr, kLf};
-  Put(f, end, sizeof end);
+bool PutFlushing(TextFile& f, const uint8_t* bytes, uint16_t count) {
+  if (f.mode != kFileWriting) return false;
+  bool flushed = false;
+  while (count > 0) {
+    uint16_t room = static_cast<uint16_t>(kFileBufferSize - f.pos);
+    uint16_t n = count < room ? count : room;
+    CopyBytes(f.buffer + f.pos, bytes, n);
+    f.pos = static_cast<uint8_t>(f.pos + n);
+    bytes += n;
+    count = static_cast<uint16_t>(count - n);
+    if (f.pos == kFileBufferSize) {
+      Flush(f);
+      flushed = true;
+    }
+  }
+  return flushed;
 }
 
 void CloseFile(TextFile& f) {

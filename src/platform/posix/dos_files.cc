@@ -308,18 +308,22 @@ uint16_t FileCreate(const std::string& name, uint16_t* handle) {
   if (HeldByAnotherHandle(st)) {
     return Abandon(index, fd, name, kAccessDenied, "file is already open in this program");
   }
-  // Devices and pipes cannot be truncated, nor need to be.
-  if (S_ISREG(st.st_mode) && FtruncateRetrying(fd) != 0) {
+  // Devices and pipes cannot be truncated, nor need to be; nor does an
+  // empty file, such as one just created.  On ext4 a truncation to nothing
+  // makes the close start writing the whole file out to the disk (in case
+  // the new contents replace old ones), which the run would wait for.
+  if (S_ISREG(st.st_mode) && st.st_size > 0 && FtruncateRetrying(fd) != 0) {
     int error = errno;
     return Abandon(index, fd, name, DosErrorFromErrno(error), strerror(error));
   }
   return Install(index, Mode::kWriting, fd, st, name, handle);
 }
 
-// Fills the caller's buffer whole unless the file ends first.  A host
-// failure after some bytes were handed out is kept for the next call, so
-// that the bytes read before it still count.
-uint16_t FileRead(uint16_t handle, uint8_t* buffer, uint16_t count, uint16_t* got) {
+namespace {
+
+// FileRead for a request that the buffer cannot serve alone.
+[[gnu::noinline]] uint16_t ReadRefilling(uint16_t handle, uint8_t* buffer, uint16_t count,
+                                         uint16_t* got) {
   *got = 0;
   Handle* h = Lookup(handle);
   if (h == nullptr) return BadHandle(handle);
@@ -342,9 +346,10 @@ uint16_t FileRead(uint16_t handle, uint8_t* buffer, uint16_t count, uint16_t* go
   return error;
 }
 
-// Collects bytes and writes them out when the buffer is full.  Once a write
-// has failed the file lacks bytes, so every later write fails the same way.
-uint16_t FileWrite(uint16_t handle, const uint8_t* buffer, uint16_t count, uint16_t* written) {
+// FileWrite for bytes that fill the buffer, or a handle that cannot take
+// them.
+[[gnu::noinline]] uint16_t WriteFlushing(uint16_t handle, const uint8_t* buffer, uint16_t count,
+                                         uint16_t* written) {
   *written = 0;
   Handle* h = Lookup(handle);
   if (h == nullptr) return BadHandle(handle);
@@ -361,6 +366,37 @@ uint16_t FileWrite(uint16_t handle, const uint8_t* buffer, uint16_t count, uint1
       if (Flush(index) != 0) return Report(*h);
     }
   }
+  *written = count;
+  return 0;
+}
+
+}  // namespace
+
+// Fills the caller's buffer whole unless the file ends first.  A host
+// failure after some bytes were handed out is kept for the next call, so
+// that the bytes read before it still count.  Most calls find their bytes
+// in the buffer and need nothing else.
+uint16_t FileRead(uint16_t handle, uint8_t* buffer, uint16_t count, uint16_t* got) {
+  Handle* h = Lookup(handle);
+  if (h == nullptr || h->mode != Mode::kReading || h->error != 0 || count > h->end - h->pos) {
+    return ReadRefilling(handle, buffer, count, got);
+  }
+  memcpy(buffer, h->buffer.get() + h->pos, count);
+  h->pos += count;
+  *got = count;
+  return 0;
+}
+
+// Collects bytes and writes them out when the buffer is full.  Once a write
+// has failed the file lacks bytes, so every later write fails the same way.
+// Most calls leave the buffer short of full and need nothing else.
+uint16_t FileWrite(uint16_t handle, const uint8_t* buffer, uint16_t count, uint16_t* written) {
+  Handle* h = Lookup(handle);
+  if (h == nullptr || h->mode != Mode::kWriting || h->error != 0 || count >= kBufferSize - h->end) {
+    return WriteFlushing(handle, buffer, count, written);
+  }
+  memcpy(h->buffer.get() + h->end, buffer, count);
+  h->end += count;
   *written = count;
   return 0;
 }
