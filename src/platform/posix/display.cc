@@ -1,7 +1,6 @@
 #include "platform/posix/display.h"
 
 #include <errno.h>
-#include <poll.h>
 #include <string.h>
 #include <time.h>
 #include <unistd.h>
@@ -9,6 +8,7 @@
 #include <array>
 
 #include "platform/posix/cp437.h"
+#include "platform/posix/write_all.h"
 
 namespace host {
 namespace {
@@ -47,26 +47,6 @@ void AppendNumber(int n, std::string& out) {
     n /= 10;
   } while (n > 0);
   while (len > 0) out += digits[--len];
-}
-
-// Writes all of data, through interrupted and partial writes.  The terminal
-// may share its open file with a non-blocking standard input, so a full
-// buffer is waited out rather than taken as an error.
-void WriteAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    ssize_t n = write(fd, data, size);
-    if (n > 0) {
-      data += n;
-      size -= static_cast<size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd p = {fd, POLLOUT, 0};
-      poll(&p, 1, -1);
-    } else {
-      return;  // the terminal is gone; nothing more can be shown
-    }
-  }
 }
 
 }  // namespace
@@ -137,7 +117,7 @@ const char* Display::RestoreSequence() { return "\x1b[0m\x1b[?25h"; }
 
 void Display::Flush() {
   if (out_.empty()) return;
-  WriteAll(fd_, out_.data(), out_.size());
+  WriteAll(fd_, out_);
   out_.clear();
 }
 

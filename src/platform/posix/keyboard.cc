@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "platform/posix/signals.h"
+#include "platform/posix/write_all.h"
 
 namespace host {
 namespace {
@@ -47,17 +48,6 @@ int WaitReadable(int fd, int timeout_ms, bool wake_on_break) {
   return result;
 }
 
-bool WriteAll(int fd, const char* text, int length) {
-  while (length > 0) {
-    const ssize_t written = write(fd, text, length);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    text += written;
-    length -= static_cast<int>(written);
-  }
-  return true;
-}
-
 bool IsContinuation(uint8_t byte) { return (byte & 0xC0) == 0x80; }
 
 }  // namespace
@@ -84,8 +74,8 @@ bool Keyboard::QueryCursorPosition(int out_fd, int timeout_ms, int* col, int* ro
   if (!terminal_) return false;
   int answer_row, answer_col;
   decoder_.TakePositionAnswer(&answer_row, &answer_col);  // one left from an earlier query
-  static const char kQuery[] = "\x1b[6n";
-  if (!WriteAll(out_fd, kQuery, sizeof kQuery - 1)) return false;
+  static constexpr std::string_view kQuery = "\x1b[6n";
+  if (!WriteAll(out_fd, kQuery)) return false;
   decoder_.ExpectPositionAnswer();
   // The terminal answers in the order of the queries, so the answer to this
   // one is the last that is awaited, also after earlier queries timed out.

@@ -20,6 +20,7 @@
 #include "platform/posix/terminal.h"
 #include "platform/posix/text_screen.h"
 #include "platform/posix/transcript.h"
+#include "platform/posix/write_all.h"
 
 namespace host {
 namespace {
@@ -37,18 +38,6 @@ struct Machine {
 };
 
 Machine machine;
-
-void WriteAll(int fd, const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    done += static_cast<size_t>(n);
-  }
-}
 
 void RefreshDuringWork() {
   if (machine.display) machine.display->RefreshIfDue();
@@ -216,7 +205,7 @@ uint16_t DosWrite(uint16_t handle, const uint8_t* buffer, uint16_t count, uint16
 uint16_t DosClose(uint16_t handle) { return host::FileClose(handle); }
 
 void DosWriteStdout(const uint8_t* text, uint16_t length) {
-  host::WriteAll(STDOUT_FILENO, std::string(reinterpret_cast<const char*>(text), length));
+  host::WriteAll(STDOUT_FILENO, std::string_view(reinterpret_cast<const char*>(text), length));
 }
 
 void DosTakeOverInterrupts() {}  // the signal handlers are in place from the start
