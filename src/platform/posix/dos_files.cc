@@ -266,23 +266,41 @@ uint16_t DosErrorFromErrno(int error) {
   return kGeneralFailure;
 }
 
-uint16_t FileOpen(const std::string& name, uint16_t* handle) {
-  *handle = 0;
+namespace {
+
+// A handle reserved and its file opened, not yet installed: what FileOpen
+// and FileCreate share.  A directory is access denied, as under DOS.
+struct Opening {
   int index;
-  if (uint16_t e = Reserve(name, &index)) return e;
-  int fd = OpenRetrying(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY, 0);
-  if (fd < 0) {
+  int fd;
+  struct stat st;
+};
+
+uint16_t OpenFile(const std::string& name, int flags, mode_t mode, Opening* o) {
+  if (uint16_t e = Reserve(name, &o->index)) return e;
+  o->fd = OpenRetrying(name.c_str(), flags | O_CLOEXEC | O_NOCTTY, mode);
+  if (o->fd < 0) {
     int error = errno;
-    Release(g_handles[index]);
+    Release(g_handles[o->index]);
     return FailOpening(name, error);
   }
-  struct stat st;
-  if (FstatRetrying(fd, &st) != 0) {
+  if (FstatRetrying(o->fd, &o->st) != 0) {
     int error = errno;
-    return Abandon(index, fd, name, DosErrorFromErrno(error), strerror(error));
+    return Abandon(o->index, o->fd, name, DosErrorFromErrno(error), strerror(error));
   }
-  if (S_ISDIR(st.st_mode)) return Abandon(index, fd, name, kAccessDenied, strerror(EISDIR));
-  return Install(index, Mode::kReading, fd, st, name, handle);
+  if (S_ISDIR(o->st.st_mode)) {
+    return Abandon(o->index, o->fd, name, kAccessDenied, strerror(EISDIR));
+  }
+  return 0;
+}
+
+}  // namespace
+
+uint16_t FileOpen(const std::string& name, uint16_t* handle) {
+  *handle = 0;
+  Opening o;
+  if (uint16_t e = OpenFile(name, O_RDONLY, 0, &o)) return e;
+  return Install(o.index, Mode::kReading, o.fd, o.st, name, handle);
 }
 
 // The file is opened without truncation and emptied only once it is known
@@ -291,32 +309,20 @@ uint16_t FileOpen(const std::string& name, uint16_t* handle) {
 // in which the name could come to mean another file.
 uint16_t FileCreate(const std::string& name, uint16_t* handle) {
   *handle = 0;
-  int index;
-  if (uint16_t e = Reserve(name, &index)) return e;
-  int fd = OpenRetrying(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
-  if (fd < 0) {
-    int error = errno;
-    Release(g_handles[index]);
-    return FailOpening(name, error);
-  }
-  struct stat st;
-  if (FstatRetrying(fd, &st) != 0) {
-    int error = errno;
-    return Abandon(index, fd, name, DosErrorFromErrno(error), strerror(error));
-  }
-  if (S_ISDIR(st.st_mode)) return Abandon(index, fd, name, kAccessDenied, strerror(EISDIR));
-  if (HeldByAnotherHandle(st)) {
-    return Abandon(index, fd, name, kAccessDenied, "file is already open in this program");
+  Opening o;
+  if (uint16_t e = OpenFile(name, O_WRONLY | O_CREAT, 0666, &o)) return e;
+  if (HeldByAnotherHandle(o.st)) {
+    return Abandon(o.index, o.fd, name, kAccessDenied, "file is already open in this program");
   }
   // Devices and pipes cannot be truncated, nor need to be; nor does an
   // empty file, such as one just created.  On ext4 a truncation to nothing
   // makes the close start writing the whole file out to the disk (in case
   // the new contents replace old ones), which the run would wait for.
-  if (S_ISREG(st.st_mode) && st.st_size > 0 && FtruncateRetrying(fd) != 0) {
+  if (S_ISREG(o.st.st_mode) && o.st.st_size > 0 && FtruncateRetrying(o.fd) != 0) {
     int error = errno;
-    return Abandon(index, fd, name, DosErrorFromErrno(error), strerror(error));
+    return Abandon(o.index, o.fd, name, DosErrorFromErrno(error), strerror(error));
   }
-  return Install(index, Mode::kWriting, fd, st, name, handle);
+  return Install(o.index, Mode::kWriting, o.fd, o.st, name, handle);
 }
 
 namespace {
