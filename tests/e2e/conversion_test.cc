@@ -67,12 +67,6 @@ void ExpectSummary(const PtyTerminal& term, int w, const std::string& count) {
   EXPECT_TRUE(SameModes(term.ModesBefore(), term.ModesAfter()));
 }
 
-std::string Lines(int n) {
-  std::string text;
-  for (int i = 0; i < n; i++) text += "line " + std::to_string(i) + "\r\n";
-  return text;
-}
-
 TEST(ConversionTest, ShowsTheWorkingRowTheCountAndTheCreditLine) {
   Folder folder;
   folder.Write("in.txt", Lines(3));

@@ -27,12 +27,6 @@ void ExpectRestored(const PtyTerminal& term) {
       << ModesToString(term.ModesAfter());
 }
 
-std::string Lines(int n) {
-  std::string text;
-  for (int i = 0; i < n; i++) text += "line " + std::to_string(i) + "\r\n";
-  return text;
-}
-
 // The input is a FIFO that the test writes, so that it decides when the run
 // is in the middle of its work.
 class MidRunTest : public ::testing::Test {

@@ -78,6 +78,12 @@ std::string Encode(const std::u32string& text) {
   return ::testing::AssertionSuccess();
 }
 
+std::string Lines(int n) {
+  std::string text;
+  for (int i = 0; i < n; i++) text += "line " + std::to_string(i) + "\r\n";
+  return text;
+}
+
 bool WaitForPrompt(PtyTerminal& term, const std::string& text, int col) {
   return term.WaitFor(
       [&] { return term.ScreenText().find(text) != std::string::npos && term.CursorCol() == col; });

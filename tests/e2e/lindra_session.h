@@ -45,6 +45,9 @@ bool WaitForPrompt(PtyTerminal& term, const std::string& text, int col);
 // The form's first prompt, its answer typed from column 21.
 inline bool WaitForForm(PtyTerminal& term) { return WaitForPrompt(term, "-----····", 21); }
 
+// n input lines "line 0" to "line n-1", each ended by CR LF.
+std::string Lines(int n);
+
 // The Enter key as the terminal sends it.
 inline const char* kEnter = "\r";
 
