@@ -315,26 +315,30 @@ uint16_t DosCreate(const uint8_t* name, uint8_t length, uint16_t* handle) {
   return 0;
 }
 
-uint16_t DosRead(uint16_t handle, uint8_t* buffer, uint16_t count, uint16_t* got) {
+namespace {
+
+// A read (3Fh) or write (40h) of count bytes at buffer; *moved gets how
+// many went through, 0 on failure.
+uint16_t Transfer(uint16_t function, uint16_t handle, const uint8_t* buffer, uint16_t count,
+                  uint16_t* moved) {
   Regs r;
-  r.ax = 0x3F00;
+  r.ax = function;
   r.bx = handle;
   r.cx = count;
   r.dx = Near(buffer);
   uint16_t error = Dos(r);
-  *got = error == 0 ? r.ax : 0;
+  *moved = error == 0 ? r.ax : 0;
   return error;
 }
 
+}  // namespace
+
+uint16_t DosRead(uint16_t handle, uint8_t* buffer, uint16_t count, uint16_t* got) {
+  return Transfer(0x3F00, handle, buffer, count, got);
+}
+
 uint16_t DosWrite(uint16_t handle, const uint8_t* buffer, uint16_t count, uint16_t* written) {
-  Regs r;
-  r.ax = 0x4000;
-  r.bx = handle;
-  r.cx = count;
-  r.dx = Near(buffer);
-  uint16_t error = Dos(r);
-  *written = error == 0 ? r.ax : 0;
-  return error;
+  return Transfer(0x4000, handle, buffer, count, written);
 }
 
 uint16_t DosClose(uint16_t handle) {
