@@ -7,7 +7,8 @@
 
 #include <array>
 
-#include "platform/posix/cp437.h"
+#include "platform/cp437.h"
+#include "platform/posix/utf8_text.h"
 #include "platform/posix/write_all.h"
 
 namespace host {
@@ -27,7 +28,7 @@ constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 const std::array<std::string, 256>& GlyphTable() {
   static const std::array<std::string, 256> table = [] {
     std::array<std::string, 256> t;
-    for (int b = 0; b < 256; b++) AppendUtf8(Cp437Glyph(static_cast<uint8_t>(b)), t[b]);
+    for (int b = 0; b < 256; b++) AppendUtf8(platform::Cp437Glyph(static_cast<uint8_t>(b)), t[b]);
     return t;
   }();
   return table;

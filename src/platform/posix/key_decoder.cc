@@ -80,7 +80,7 @@ bool IsFinal(uint8_t byte) { return byte >= 0x40 && byte <= 0x7E; }
 bool IsContinuation(uint8_t byte) { return (byte & 0xC0) == 0x80; }
 
 void PushChar(char32_t c, std::deque<uint16_t>& keys) {
-  const int byte = Cp437FromUnicode(c);
+  const int byte = platform::Cp437FromUnicode(c);
   if (byte >= 0) keys.push_back(static_cast<uint16_t>(byte));
 }
 
@@ -138,13 +138,13 @@ void KeyDecoder::FeedGround(uint8_t byte, std::deque<uint16_t>& keys) {
   }
   char32_t c;
   switch (utf8_.Feed(byte, &c)) {
-    case Utf8Decoder::kMore:
+    case platform::Utf8Decoder::kMore:
       state_ = kUtf8;
       break;
-    case Utf8Decoder::kChar:
+    case platform::Utf8Decoder::kChar:
       PushChar(c, keys);
       break;
-    case Utf8Decoder::kInvalid:
+    case platform::Utf8Decoder::kInvalid:
       break;  // a stray continuation byte, or one that begins no character
   }
 }
@@ -203,13 +203,13 @@ bool KeyDecoder::FeedSs3(uint8_t byte, std::deque<uint16_t>& keys) {
 bool KeyDecoder::FeedUtf8(uint8_t byte, std::deque<uint16_t>& keys) {
   char32_t c;
   switch (utf8_.Feed(byte, &c)) {
-    case Utf8Decoder::kMore:
+    case platform::Utf8Decoder::kMore:
       return true;
-    case Utf8Decoder::kChar:
+    case platform::Utf8Decoder::kChar:
       state_ = kGround;
       PushChar(c, keys);
       return true;
-    case Utf8Decoder::kInvalid:
+    case platform::Utf8Decoder::kInvalid:
       break;
   }
   // The unfinished character is dropped; a byte that can begin a key of its

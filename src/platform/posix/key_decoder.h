@@ -9,7 +9,8 @@
 
 #include <deque>
 
-#include "platform/posix/cp437.h"
+#include "platform/cp437.h"
+#include "platform/utf8.h"
 
 namespace host {
 
@@ -58,7 +59,7 @@ class KeyDecoder {
   bool private_marker_ = false;
   bool intermediate_ = false;  // an intermediate byte: no key has one
   bool bracket_ = false;       // CSI [ x, the function keys of the Linux console
-  Utf8Decoder utf8_;
+  platform::Utf8Decoder utf8_;
   int answers_awaited_ = 0;
   bool have_answer_ = false;
   int answer_row_ = 0, answer_col_ = 0;

@@ -156,12 +156,12 @@ void Keyboard::DecodePlain(uint8_t byte) {
   }
   char32_t c;
   switch (utf8_.Feed(byte, &c)) {
-    case Utf8Decoder::kMore:
+    case platform::Utf8Decoder::kMore:
       raw_[raw_count_++] = byte;
       return;
-    case Utf8Decoder::kChar: {
+    case platform::Utf8Decoder::kChar: {
       raw_count_ = 0;
-      const int cp437 = Cp437FromUnicode(c);
+      const int cp437 = platform::Cp437FromUnicode(c);
       if (cp437 >= 0) {
         PushKey(static_cast<uint16_t>(cp437));
       } else {
@@ -169,7 +169,7 @@ void Keyboard::DecodePlain(uint8_t byte) {
       }
       return;
     }
-    case Utf8Decoder::kInvalid:
+    case platform::Utf8Decoder::kInvalid:
       break;
   }
   // The bytes are no UTF-8: they are keys as they are.  A byte that ends an

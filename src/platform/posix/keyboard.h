@@ -56,7 +56,7 @@ class Keyboard {
   bool at_end_ = false;
   bool last_was_cr_ = false;
   KeyDecoder decoder_;
-  Utf8Decoder utf8_;
+  platform::Utf8Decoder utf8_;
   uint8_t raw_[4] = {0, 0, 0, 0};  // the bytes of an unfinished UTF-8 character
   int raw_count_ = 0;
   std::deque<uint16_t> keys_;

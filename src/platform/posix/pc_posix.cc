@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
+#include "platform/cp437.h"
 #include "platform/pc.h"
 #include "platform/posix/command_tail.h"
-#include "platform/posix/cp437.h"
 #include "platform/posix/display.h"
 #include "platform/posix/dos_files.h"
 #include "platform/posix/host.h"
@@ -20,6 +20,7 @@
 #include "platform/posix/terminal.h"
 #include "platform/posix/text_screen.h"
 #include "platform/posix/transcript.h"
+#include "platform/posix/utf8_text.h"
 #include "platform/posix/write_all.h"
 
 namespace host {

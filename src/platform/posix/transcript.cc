@@ -4,7 +4,8 @@
 
 #include <vector>
 
-#include "platform/posix/cp437.h"
+#include "platform/cp437.h"
+#include "platform/posix/utf8_text.h"
 
 namespace host {
 namespace {
@@ -18,7 +19,7 @@ std::string RowText(const uint8_t* cells, int cols) {
   std::string text;
   for (int c = 0; c < end; c++) {
     const uint8_t ch = cells[c * 2];
-    AppendUtf8(IsBlank(ch) ? U' ' : Cp437Glyph(ch), text);
+    AppendUtf8(IsBlank(ch) ? U' ' : platform::Cp437Glyph(ch), text);
   }
   return text;
 }

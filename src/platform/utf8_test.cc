@@ -1,78 +1,18 @@
-#include "platform/posix/cp437.h"
+#include "platform/utf8.h"
 
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
-#include <vector>
 
-namespace host {
+namespace platform {
 namespace {
-
-struct GlyphCase {
-  uint8_t byte;
-  char32_t glyph;
-};
-
-TEST(Cp437Test, GlyphsOfChosenBytes) {
-  const GlyphCase cases[] = {
-      {0x00, U' '}, {0x01, U'☺'}, {0x02, U'☻'},      {0x07, U'•'}, {0x0A, U'◙'}, {0x0D, U'♪'},
-      {0x1B, U'←'}, {0x1F, U'▼'}, {0x20, U' '},      {0x41, U'A'}, {0x7E, U'~'}, {0x7F, U'⌂'},
-      {0x80, U'Ç'}, {0x9E, U'₧'}, {0xB0, U'░'},      {0xB3, U'│'}, {0xC4, U'─'}, {0xC9, U'╔'},
-      {0xDA, U'┌'}, {0xDB, U'█'}, {0xDF, U'▀'},      {0xE1, U'ß'}, {0xE6, U'µ'}, {0xF9, U'∙'},
-      {0xFA, U'·'}, {0xFE, U'■'}, {0xFF, U'\u00A0'},
-  };
-  for (const GlyphCase& c : cases) {
-    EXPECT_EQ(Cp437Glyph(c.byte), c.glyph) << std::hex << int{c.byte};
-  }
-}
-
-TEST(Cp437Test, LowGlyphsInOrder) {
-  const std::u32string low = U"☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼";
-  ASSERT_EQ(low.size(), 31u);
-  for (int b = 1; b < 0x20; b++) EXPECT_EQ(Cp437Glyph(b), low[b - 1]) << b;
-}
-
-TEST(Cp437Test, GlyphsAreDistinct) {
-  std::set<char32_t> seen;
-  for (int b = 1; b < 256; b++) EXPECT_TRUE(seen.insert(Cp437Glyph(b)).second) << b;
-}
-
-TEST(Cp437Test, PrintableBytesRoundTrip) {
-  for (int b = 0x20; b < 256; b++) {
-    if (b == 0x7F) continue;
-    EXPECT_EQ(Cp437FromUnicode(Cp437Glyph(b)), b) << b;
-  }
-}
-
-TEST(Cp437Test, ControlBytesComeBackFromGlyphAndFromControl) {
-  for (int b = 1; b < 0x20; b++) {
-    EXPECT_EQ(Cp437FromUnicode(Cp437Glyph(b)), b) << b;
-    EXPECT_EQ(Cp437FromUnicode(static_cast<char32_t>(b)), b) << b;
-  }
-  EXPECT_EQ(Cp437FromUnicode(U'⌂'), 0x7F);
-  EXPECT_EQ(Cp437FromUnicode(0x7F), 0x7F);
-  EXPECT_EQ(Cp437FromUnicode(0), 0);
-}
-
-TEST(Cp437Test, CharactersOutsideTheCodePage) {
-  for (char32_t c : {U'€', U'Ā', U'中', U'😀', char32_t{0x80}, char32_t{0x9F}, char32_t{0xFFFD}}) {
-    EXPECT_EQ(Cp437FromUnicode(c), -1) << static_cast<uint32_t>(c);
-  }
-}
-
-TEST(Cp437Test, LookAlikesMapToTheirGlyph) {
-  EXPECT_EQ(Cp437FromUnicode(U'β'), 0xE1);
-  EXPECT_EQ(Cp437FromUnicode(U'μ'), 0xE6);
-  EXPECT_EQ(Cp437FromUnicode(U'Ω'), 0xEA);
-}
 
 struct Utf8Case {
   char32_t c;
   std::string bytes;
 };
 
-TEST(Cp437Test, AppendUtf8OfEachLength) {
+TEST(Utf8Test, EncodeOfEachLength) {
   const Utf8Case cases[] = {
       {0x00, std::string(1, '\0')},
       {U'A', "A"},
@@ -90,19 +30,11 @@ TEST(Cp437Test, AppendUtf8OfEachLength) {
       {0x110000, "\xEF\xBF\xBD"},  // so does a value past Unicode
   };
   for (const Utf8Case& c : cases) {
-    std::string out = "x";
-    AppendUtf8(c.c, out);
-    EXPECT_EQ(out, "x" + c.bytes) << std::hex << static_cast<uint32_t>(c.c);
+    uint8_t out[kMaxUtf8Bytes];
+    const int n = EncodeUtf8(c.c, out);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(out), n), c.bytes)
+        << std::hex << static_cast<uint32_t>(c.c);
   }
-}
-
-TEST(Cp437Test, NameToUtf8) {
-  const uint8_t name[] = {'R', 'E', 0x84, 'D', '.', 0xE1, 0x7E};
-  EXPECT_EQ(Cp437NameToUtf8(name, sizeof name),
-            "RE\xC3\xA4"
-            "D.\xC3\x9F~");
-  EXPECT_EQ(Cp437NameToUtf8(name, 2), "RE");
-  EXPECT_EQ(Cp437NameToUtf8(name, 0), "");
 }
 
 // Feeds bytes the way a caller must: a byte that cut a pending sequence
@@ -182,4 +114,4 @@ TEST(Utf8DecoderTest, ResetDropsAnUnfinishedSequence) {
 }
 
 }  // namespace
-}  // namespace host
+}  // namespace platform

@@ -1,22 +1,20 @@
-// Code page 437 and its Unicode forms.
-#ifndef LINDRA_PLATFORM_POSIX_CP437_H_
-#define LINDRA_PLATFORM_POSIX_CP437_H_
+// UTF-8, the form in which terminals and pipes carry characters: decoding
+// one byte at a time and encoding one character.  Freestanding, so that
+// every host compiles it.
+#ifndef LINDRA_PLATFORM_UTF8_H_
+#define LINDRA_PLATFORM_UTF8_H_
 
 #include <stdint.h>
 
-#include <string>
+namespace platform {
 
-namespace host {
+// The largest number of bytes that one character takes.
+constexpr int kMaxUtf8Bytes = 4;
 
-// The glyph of every byte as the PC's screen shows it: 00h a blank, 01h-1Fh
-// the graphic symbols, 7Fh U+2302.
-char32_t Cp437Glyph(uint8_t byte);
-// The byte whose glyph is c, or -1 when code page 437 has none.  ASCII maps to
-// itself, so control characters come back as their own bytes.
-int Cp437FromUnicode(char32_t c);
-void AppendUtf8(char32_t c, std::string& out);
-// A file name for the host: ASCII as it is, 80h-FFh as their glyphs, UTF-8.
-std::string Cp437NameToUtf8(const uint8_t* name, int length);
+// Writes the UTF-8 form of c to out (room for kMaxUtf8Bytes) and returns its
+// length.  Nothing that is no Unicode scalar value is written: a surrogate or
+// a value past U+10FFFF becomes U+FFFD.
+int EncodeUtf8(char32_t c, uint8_t* out);
 
 // Decodes UTF-8 one byte at a time.
 class Utf8Decoder {
@@ -40,6 +38,6 @@ class Utf8Decoder {
   char32_t min_ = 0;
 };
 
-}  // namespace host
+}  // namespace platform
 
-#endif  // LINDRA_PLATFORM_POSIX_CP437_H_
+#endif  // LINDRA_PLATFORM_UTF8_H_
