@@ -19,6 +19,7 @@
 
 #include "fuzz/fuzz_check.h"
 #include "platform/posix/dos_files.h"
+#include "platform/posix/testing/failing_disk.h"
 #include "runtime/system.h"
 #include "runtime/text_file.h"
 

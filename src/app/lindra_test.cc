@@ -14,6 +14,7 @@
 
 #include "platform/posix/dos_files.h"
 #include "platform/posix/host.h"
+#include "platform/posix/testing/failing_disk.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/posix/dos_files.h"
+#include "platform/posix/testing/failing_disk.h"
 #include "runtime/system.h"
 
 namespace {

@@ -46,17 +46,15 @@ struct Handle {
   int error_errno = 0;
 };
 
-struct Fault {
-  int handle = kAnyFileHandle;
-  FileFaultOp op = FileFaultOp::kRead;
-  long bytes_left = 0;
-  int error = 0;  // 0: no fault
-};
-
 Handle g_handles[kMaxHandles];
 std::string g_last_failure;
 void (*g_activity_hook)() = nullptr;
-Fault g_fault;
+
+ssize_t SystemTransfer(int /*handle*/, bool writing, int fd, uint8_t* data, size_t n) {
+  return writing ? write(fd, data, n) : read(fd, data, n);
+}
+
+FileTransfer g_transfer = SystemTransfer;
 
 // errno to DOS error number; anything not listed is a general failure.
 struct ErrnoMapping {
@@ -138,37 +136,12 @@ bool HeldByAnotherHandle(const struct stat& st) {
   return false;
 }
 
-// How many of n bytes the test fault lets through (all when there is none).
-size_t FaultAllows(int handle, FileFaultOp op, size_t n) {
-  if (g_fault.error == 0 || g_fault.op != op) return n;
-  if (g_fault.handle != kAnyFileHandle && g_fault.handle != handle) return n;
-  return std::min(n, static_cast<size_t>(std::max(0L, g_fault.bytes_left)));
-}
-
-void FaultCount(int handle, FileFaultOp op, ssize_t moved) {
-  if (g_fault.error == 0 || g_fault.op != op || moved <= 0) return;
-  if (g_fault.handle != kAnyFileHandle && g_fault.handle != handle) return;
-  g_fault.bytes_left -= moved;
-}
-
 // One host read() or write() of a handle, retried after a signal; the
 // activity hook runs after every host call.
-ssize_t Transfer(int index, FileFaultOp op, uint8_t* data, size_t n) {
-  const int handle = kFirstHandle + index;
-  const int fd = g_handles[index].fd;
+ssize_t Transfer(int index, bool writing, uint8_t* data, size_t n) {
   for (;;) {
-    size_t allowed = FaultAllows(handle, op, n);
-    ssize_t moved;
-    if (allowed == 0 && n > 0) {
-      moved = -1;
-      errno = g_fault.error;
-    } else if (op == FileFaultOp::kRead) {
-      moved = read(fd, data, allowed);
-    } else {
-      moved = write(fd, data, allowed);
-    }
+    ssize_t moved = g_transfer(kFirstHandle + index, writing, g_handles[index].fd, data, n);
     int saved = errno;
-    FaultCount(handle, op, moved);
     if (g_activity_hook != nullptr) g_activity_hook();
     errno = saved;
     if (moved >= 0 || errno != EINTR) return moved;
@@ -190,7 +163,7 @@ uint16_t Flush(int index) {
   Handle& h = g_handles[index];
   size_t done = 0;
   while (done < h.end) {
-    ssize_t moved = Transfer(index, FileFaultOp::kWrite, h.buffer.get() + done, h.end - done);
+    ssize_t moved = Transfer(index, true, h.buffer.get() + done, h.end - done);
     if (moved < 0) return Remember(h, DosErrorFromErrno(errno), errno);
     if (moved == 0) return Remember(h, kDiskFull, ENOSPC);
     done += static_cast<size_t>(moved);
@@ -202,7 +175,7 @@ uint16_t Flush(int index) {
 // Fetches the next block; 0 bytes at the end of the file.
 uint16_t Refill(int index) {
   Handle& h = g_handles[index];
-  ssize_t moved = Transfer(index, FileFaultOp::kRead, h.buffer.get(), kBufferSize);
+  ssize_t moved = Transfer(index, false, h.buffer.get(), kBufferSize);
   if (moved < 0) return Remember(h, DosErrorFromErrno(errno), errno);
   h.pos = 0;
   h.end = static_cast<size_t>(moved);
@@ -433,8 +406,8 @@ std::string LastFileFailure() { return g_last_failure; }
 
 void SetFileActivityHook(void (*hook)()) { g_activity_hook = hook; }
 
-void SetFileFaultForTest(int handle, FileFaultOp op, long after_bytes, int error) {
-  g_fault = Fault{handle, op, after_bytes, error};
+void SetFileTransferForTest(FileTransfer transfer) {
+  g_transfer = transfer != nullptr ? transfer : SystemTransfer;
 }
 
 void ResetFilesForTest() {
@@ -444,7 +417,7 @@ void ResetFilesForTest() {
   }
   g_last_failure.clear();
   g_activity_hook = nullptr;
-  g_fault = Fault();
+  g_transfer = SystemTransfer;
 }
 
 }  // namespace host

@@ -6,7 +6,9 @@
 #ifndef LINDRA_PLATFORM_POSIX_DOS_FILES_H_
 #define LINDRA_PLATFORM_POSIX_DOS_FILES_H_
 
+#include <stddef.h>
 #include <stdint.h>
+#include <sys/types.h>
 
 #include <string>
 
@@ -33,22 +35,19 @@ std::string LastFileFailure();
 // keep the display up to date (may be null).
 void SetFileActivityHook(void (*hook)());
 
-// ---- Test hooks -----------------------------------------------------------
+// ---- Seam for the tests ---------------------------------------------------
+// The program itself never calls these.  The tests' failing disk
+// (testing/failing_disk.h, linked into the tests only) plugs in here.
 
-// Which host transfers a test fault applies to.
-enum class FileFaultOp { kRead, kWrite };
-// A handle argument of SetFileFaultForTest that matches every handle.
-inline constexpr int kAnyFileHandle = -1;
-
-// Makes host transfers fail as a broken disk would: once after_bytes more
-// bytes have passed through host reads (or writes) of that handle, every
-// further one fails with the errno `error`.  A transfer that would cross the
-// limit moves only the bytes up to it first, so a write is cut short as on a
-// filling disk.  One fault at a time; error 0 removes it.
-void SetFileFaultForTest(int handle, FileFaultOp op, long after_bytes, int error);
+// Moves up to n bytes between a handle's descriptor and data as read() or
+// write() does: the bytes moved, or -1 with errno set.
+using FileTransfer = ssize_t (*)(int handle, bool writing, int fd, uint8_t* data, size_t n);
+// Sends every host read and write of a file through transfer; null gives
+// them back to the system's read() and write().
+void SetFileTransferForTest(FileTransfer transfer);
 
 // Closes every handle without writing its pending output, and forgets the
-// last failure, the activity hook and any test fault.
+// last failure, the activity hook and any transfer set for a test.
 void ResetFilesForTest();
 
 }  // namespace host

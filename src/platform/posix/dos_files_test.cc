@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/posix/testing/failing_disk.h"
+
 namespace host {
 namespace {
 
