@@ -13,6 +13,7 @@
 #include "fuzz/fuzz_check.h"
 #include "platform/posix/command_tail.h"
 #include "platform/posix/host.h"
+#include "runtime/command_line.h"
 
 namespace {
 

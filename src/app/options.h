@@ -1,4 +1,5 @@
-// Start-up options: the command line's parameters and the output style.
+// The output style, fixed at start-up from the command line's first
+// parameter.
 #ifndef LINDRA_APP_OPTIONS_H_
 #define LINDRA_APP_OPTIONS_H_
 
@@ -16,12 +17,6 @@ extern OutputStyle Style;
 // A copy of s with a-z raised to A-Z; every other byte, 80h-FFh included,
 // stays as it is.
 String UpperStr(const String& s);
-
-// The parameters of the command tail: runs of bytes above 20h, separated by
-// any bytes of 20h or less.
-uint16_t CommandParamCount();
-// The n-th parameter (from 1), empty when there are fewer.
-String CommandParam(uint16_t n);
 
 // Fixes Style from the first parameter, asking for the prefix and suffix
 // under -U.  Without a parameter, or with one that names no style, shows the

@@ -37,36 +37,6 @@ TEST(UpperStrTest, RaisesOnlyTheLettersAToZ) {
   for (const Case& c : cases) EXPECT_EQ(Std(UpperStr(S(c.in))), c.out) << c.in;
 }
 
-struct TailCase {
-  std::string tail;
-  std::vector<std::string> params;
-};
-
-TEST(CommandTailTest, SplitsAtEveryByteOfTwentyHexOrLess) {
-  TailCase cases[] = {
-      {"", {}},
-      {"   \t\x01\x1f ", {}},
-      {"\t  -S", {"-S"}},
-      {"-SL foo bar", {"-SL", "foo", "bar"}},
-      {"\"-P\"", {"\"-P\""}},
-      {"a\x7f"
-       "b\x80\xff c",
-       {"a\x7f"
-        "b\x80\xff",
-        "c"}},
-      {"x\x0dy\x0az", {"x", "y", "z"}},
-      {std::string(127, 'z'), {std::string(127, 'z')}},
-  };
-  for (const TailCase& c : cases) {
-    host::HostStartForTest(80, 25, "", c.tail);
-    ASSERT_EQ(CommandParamCount(), c.params.size()) << c.tail;
-    for (size_t i = 0; i < c.params.size(); i++) {
-      EXPECT_EQ(Std(CommandParam(static_cast<uint16_t>(i + 1))), c.params[i]);
-    }
-    EXPECT_EQ(Std(CommandParam(static_cast<uint16_t>(c.params.size() + 1))), "");
-  }
-}
-
 struct StyleCase {
   std::string tail, prefix, suffix;
 };

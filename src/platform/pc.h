@@ -62,7 +62,11 @@ void KbdRestoreBreak();
 
 // ---- DOS ------------------------------------------------------------------
 
-// Copies the command tail (at most 127 bytes) to tail; returns its length.
+// The longest command tail: DOS keeps it in 128 bytes of the program
+// segment prefix, the last one for the CR that ends it.
+inline constexpr uint8_t kDosTailMax = 127;
+// Copies the command tail (at most kDosTailMax bytes) to tail; returns its
+// length.
 uint8_t DosCommandTail(uint8_t* tail);
 
 // File handles.  Names are code page 437 strings of the given length.  Every

@@ -279,7 +279,7 @@ uint8_t DosCommandTail(uint8_t* tail) {
   // length at 80h, the bytes from 81h.
   const uint16_t psp = dos::OwnSegment();
   uint8_t length = dos::FarLoadByte(psp, 0x80);
-  if (length > 127) length = 127;
+  if (length > kDosTailMax) length = kDosTailMax;
   for (uint8_t i = 0; i < length; i++) tail[i] = dos::FarLoadByte(psp, 0x81 + i);
   return length;
 }

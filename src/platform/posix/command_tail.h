@@ -7,7 +7,7 @@
 namespace host {
 
 // The arguments after the program's name joined by single spaces, cut at
-// 127 bytes, as DOS keeps the tail.
+// kDosTailMax bytes, as DOS keeps the tail.
 std::string CommandTail(int argc, const char* const* argv);
 
 }  // namespace host

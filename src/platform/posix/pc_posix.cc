@@ -93,7 +93,7 @@ void HostStartForTest(int cols, int rows, const std::string& keys, const std::st
   machine.keyboard = std::make_unique<Keyboard>(-1, false);
   machine.keyboard->FeedForTest(reinterpret_cast<const uint8_t*>(keys.data()),
                                 static_cast<int>(keys.size()));
-  machine.tail = tail.substr(0, 127);
+  machine.tail = tail.substr(0, kDosTailMax);
   ClearBreak();
 }
 
@@ -182,7 +182,7 @@ void KbdRestoreBreak() {}
 // ---- DOS ------------------------------------------------------------------
 
 uint8_t DosCommandTail(uint8_t* tail) {
-  size_t n = std::min<size_t>(machine.tail.size(), 127);
+  size_t n = std::min<size_t>(machine.tail.size(), kDosTailMax);
   std::copy_n(machine.tail.data(), n, tail);
   return static_cast<uint8_t>(n);
 }
