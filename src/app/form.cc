@@ -45,8 +45,14 @@ void RunForm() {
   if (InName.length == 0) HaltProgram(1);
 
   OpenForReading(InFile, InName);
-  InputOk = IOResultCode() == 0;
-  if (!InputOk) FinishProgram();
+  const uint16_t open_error = IOResultCode();
+  InputOk = open_error == 0;
+  // No second question: the form stays as it stands, and the exit code and
+  // the host's reason tell a script or a make that no conversion was done.
+  if (!InputOk) {
+    SetTextColor(7);
+    HaltExplained(open_error);
+  }
 
   PosCol = kAnswerColumn;
   PosRow = static_cast<uint16_t>(PosRow + 1);

@@ -5,10 +5,10 @@
 
 // Draws the form, reads both names, opens the input and creates the output,
 // then hides the cursor.  Ends the program with exit code 1 for an empty
-// name and 0 when the input cannot be opened.
+// name, and with the error's number when the input cannot be opened.
 void RunForm();
 
-// The program's last step, also taken when the input cannot be opened.
+// The program's last step after a conversion.
 [[noreturn]] void FinishProgram();
 
 #endif  // LINDRA_APP_FORM_H_

@@ -162,14 +162,26 @@ INSTANTIATE_TEST_SUITE_P(
             150, "Runtime error 150 at 0003:", "lindra: out.pps: Read-only file system\n", 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(LindraTest, AnInputThatCannotBeOpenedEndsWithZeroAndNoMessage) {
+// A failure reported as success would pass a shell's `||` and a make.
+TEST_F(LindraTest, AnInputThatCannotBeOpenedEndsWithItsErrorNumberAndReason) {
   ASSERT_EQ(mkdir(Path("folder").c_str(), 0755), 0);
-  for (const char* name : {"nosuch.txt", "folder", "nodir/in.txt"}) {
-    Outcome run = Run("-SL", std::string(name) + "\nout.pps\n");
-    EXPECT_EQ(run.code, 0) << name;
-    EXPECT_EQ(run.out.find("Runtime error"), std::string::npos) << name;
-    EXPECT_EQ(run.out.find("OutPut File.....:out"), std::string::npos) << name;
-    EXPECT_FALSE(std::ifstream(Path("out.pps")).good()) << name;
+  struct Case {
+    const char* name;
+    int code;
+    const char* err;
+  };
+  for (const Case& c :
+       {Case{"nosuch.txt", 2, "lindra: nosuch.txt: No such file or directory\n"},
+        Case{"folder", 5, "lindra: folder: Is a directory\n"},
+        Case{"nodir/in.txt", 3, "lindra: nodir/in.txt: No such file or directory\n"}}) {
+    Outcome run = Run("-SL", std::string(c.name) + "\nout.pps\n");
+    EXPECT_EQ(run.code, c.code) << c.name;
+    EXPECT_EQ(run.err, c.err) << c.name;
+    EXPECT_EQ(run.out.find("Runtime error"), std::string::npos) << c.name;
+    EXPECT_NE(run.out.find("File To Convert.:" + std::string(c.name) + "\n"), std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.out.find("OutPut File.....:out"), std::string::npos) << c.name;
+    EXPECT_FALSE(std::ifstream(Path("out.pps")).good()) << c.name;
   }
 }
 

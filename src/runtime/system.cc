@@ -48,6 +48,12 @@ void HaltProgram(uint16_t code) {
   DosExit(static_cast<uint8_t>(code));
 }
 
+void HaltExplained(uint16_t code) {
+  CloseDown();
+  DosExplainLastError();
+  DosExit(static_cast<uint8_t>(code));
+}
+
 void RunTimeError(uint16_t code, uint16_t unit, uint16_t line) {
   CloseDown();
   uint8_t report[40];

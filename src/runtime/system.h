@@ -17,6 +17,10 @@ void SetIOResult(uint16_t code);
 // Ends the program with that exit code: the console is closed with its
 // pending output shown, the handlers taken over at start-up are given back.
 [[noreturn]] void HaltProgram(uint16_t code);
+// HaltProgram(code) for a failed file operation that the program expected
+// and decided on itself: no run-time error report, only what the host knows
+// of the failure (the file and the reason) after the console is closed.
+[[noreturn]] void HaltExplained(uint16_t code);
 // HaltProgram(code) that first writes "Runtime error NNN at SSSS:OOOO." to
 // standard output, naming the unit and source line of the failing call.
 [[noreturn]] void RunTimeError(uint16_t code, uint16_t unit, uint16_t line);

@@ -110,6 +110,8 @@ std::string DosBox::Read(const std::string& name) const { return ReadAll(Find(na
 
 bool DosBox::Exists(const std::string& name) const { return fs::exists(Find(name)); }
 
+void DosBox::MakeFolder(const std::string& name) const { fs::create_directory(Find(name)); }
+
 Outcome DosBox::Lindra(const std::string& tail, const std::string& keys) {
   for (const char* left : {"RC.TXT", "STDOUT.TXT", "SCREEN.DMP"}) fs::remove(Find(left));
   Write("KEYS.TXT", keys);

@@ -71,6 +71,7 @@ class DosBox {
   void Write(const std::string& name, const std::string& bytes) const;
   std::string Read(const std::string& name) const;
   bool Exists(const std::string& name) const;
+  void MakeFolder(const std::string& name) const;
 
   // Clears the screen, runs "LINDRA.COM tail <KEYS.TXT >STDOUT.TXT" with
   // keys as KEYS.TXT, records its errorlevel and dumps the screen.

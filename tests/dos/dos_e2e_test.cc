@@ -283,6 +283,7 @@ class DosEndTest : public ::testing::TestWithParam<EndCase> {};
 TEST_P(DosEndTest, EndsWithItsExitCodeAndReportsRunTimeErrorsOnStandardOutput) {
   DosBox box;
   box.Write("IN.TXT", kSample);
+  box.MakeFolder("SUB");
   Outcome run = box.Lindra("-SL", GetParam().keys);
   EXPECT_EQ(run.exit_code, GetParam().exit_code);
   EXPECT_TRUE(std::regex_match(run.output, std::regex(GetParam().output))) << run.output;
@@ -297,7 +298,9 @@ TEST_P(DosEndTest, EndsWithItsExitCodeAndReportsRunTimeErrorsOnStandardOutput) {
 
 INSTANTIATE_TEST_SUITE_P(
     Codes, DosEndTest,
-    ::testing::Values(EndCase{"NoInputFile", "missing.txt\r", 0, ""},
+    ::testing::Values(EndCase{"NoInputFile", "missing.txt\r", 2, ""},
+                      EndCase{"NoInputFolder", "nodir\\in.txt\r", 3, ""},
+                      EndCase{"InputIsAFolder", "sub\r", 5, ""},
                       EndCase{"EmptyInputName", "\r", 1, ""},
                       EndCase{"EmptyOutputName", "in.txt\r\r", 1, ""},
                       EndCase{"MissingDirectory", "in.txt\rnodir\\out.txt\r", 3,
@@ -313,7 +316,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(DosEndTest, NothingIsCreatedWhenTheInputCannotBeOpened) {
   DosBox box;
   Outcome run = box.Lindra("-P", "missing.txt\rout.txt\r");
-  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.exit_code, 2);
   EXPECT_FALSE(box.Exists("OUT.TXT"));
   // The form stands, the second prompt was never answered.
   EXPECT_TRUE(ShowsText(run.screen, 1, 21, "missing.txt", kWhite));

@@ -1,6 +1,7 @@
 // The file selection form: where it stands, the answers behind its prompts,
 // and every way it ends the program.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -122,15 +123,55 @@ TEST_F(FormTest, EnterAtTheFirstPromptEndsWithOneAndOpensNothing) {
   ExpectRestored(*term);
 }
 
-TEST_F(FormTest, AMissingInputEndsWithZeroWithoutAskingForTheOutput) {
-  auto term = Start();
-  term->Send(std::string("nosuch.txt") + kEnter + "out.pps" + kEnter);
-  EXPECT_EQ(term->WaitExit(), 0);
-  EXPECT_TRUE(ShowsText(*term, 2, 21, "nosuch.txt", kWhite));
+struct OpenFailure {
+  const char* name;
+  const char* input;  // the first answer
+  int code;
+  const char* err;  // the line on standard error
+};
+
+void PrintTo(const OpenFailure& c, std::ostream* os) { *os << c.name; }
+
+class OpenFailureTest : public FormTest, public ::testing::WithParamInterface<OpenFailure> {};
+
+// The form stays as it stands and no output is asked for, but the exit code
+// and the reason say that nothing was converted.
+TEST_P(OpenFailureTest, EndsWithTheErrorNumberWithoutAskingForTheOutput) {
+  const OpenFailure& c = GetParam();
+  ASSERT_EQ(mkdir(folder_.Path("folder").c_str(), 0755), 0);
+  RunOptions options = Lindra(folder_, {"-SL"});
+  options.stderr_to_pipe = true;
+  auto term = Start(options);
+  term->Send(std::string(c.input) + kEnter + "out.pps" + kEnter);
+  EXPECT_EQ(term->WaitExit(), c.code);
+  EXPECT_EQ(term->Stderr(), c.err);
+  EXPECT_TRUE(ShowsText(*term, 2, 21, c.input, kWhite));
   EXPECT_EQ(term->RowText(3), "└┬■ OutPut File.....:");
   EXPECT_EQ(term->CursorRow(), 3);
   EXPECT_FALSE(folder_.Exists("out.pps"));
   EXPECT_EQ(term->Output().find("Runtime error"), std::string::npos);
+  ExpectRestored(*term);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, OpenFailureTest,
+    ::testing::Values(OpenFailure{"missing_file", "nosuch.txt", 2,
+                                  "lindra: nosuch.txt: No such file or directory\n"},
+                      OpenFailure{"missing_folder", "nodir/in.txt", 3,
+                                  "lindra: nodir/in.txt: No such file or directory\n"},
+                      OpenFailure{"a_directory", "folder", 5, "lindra: folder: Is a directory\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// With standard error on the terminal too, the reason stands where the
+// program stopped: on the row below the first answer.
+TEST_F(FormTest, AMissingInputIsExplainedOnTheTerminal) {
+  auto term = Start();
+  term->Send(std::string("nosuch.txt") + kEnter);
+  EXPECT_EQ(term->WaitExit(), 2);
+  EXPECT_TRUE(ShowsText(*term, 2, 21, "nosuch.txt", kWhite));
+  EXPECT_EQ(term->RowText(3), "lindra: nosuch.txt: No such file or directory");
+  EXPECT_EQ(term->CursorRow(), 4);
+  EXPECT_EQ(term->CursorCol(), 0);
   ExpectRestored(*term);
 }
 

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -110,6 +111,29 @@ TEST(PipedTest, UserStyleTakesItsAnswersFromTheKeys) {
   EXPECT_EQ(run.code, 0);
   EXPECT_EQ(folder.Read("out.txt"), "<<a>>\r\n<<b>>\r\n");
   EXPECT_EQ(run.out.substr(0, 36), "Input String for beging at line\n.:<<");
+}
+
+// A shell's `||` and a make see the failure: its number and the reason.
+TEST(PipedTest, AnInputThatCannotBeOpenedEndsWithItsErrorNumber) {
+  Folder folder;
+  ASSERT_EQ(mkdir(folder.Path("folder").c_str(), 0755), 0);
+  struct Case {
+    const char* input;
+    int code;
+    const char* reason;
+  };
+  for (const Case& c : {Case{"nosuch.txt", 2, "No such file or directory"},
+                        Case{"nodir/in.txt", 3, "No such file or directory"},
+                        Case{"folder", 5, "Is a directory"}}) {
+    Piped run = RunPiped(folder, {"-SL"}, std::string(c.input) + "\nout.pps\n");
+    EXPECT_EQ(run.code, c.code) << c.input;
+    EXPECT_EQ(run.err, std::string("lindra: ") + c.input + ": " + c.reason + "\n");
+    EXPECT_EQ(run.out, std::string("┌─■ File To Convert.:") + c.input +
+                           "\n"
+                           "└┬■ OutPut File.....:\n"
+                           " ├───────────────────────────-----····\n");
+    EXPECT_FALSE(folder.Exists("out.pps"));
+  }
 }
 
 TEST(PipedTest, TheTranscriptComesBeforeTheRunTimeErrorReport) {
