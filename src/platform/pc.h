@@ -20,6 +20,17 @@ void VidSelectPage(uint8_t page);
 uint8_t VidColumnsByte();
 // Rows of the text screen.
 uint8_t VidRows();
+// The segments of the text screen buffer: colour (B800h) and monochrome
+// (B000h).
+inline constexpr bool IsTextSegment(uint16_t segment) {
+  return segment == 0xB800 || segment == 0xB000;
+}
+// A blank in 07h, light grey on black: what a new screen holds and what a
+// load outside the cell memory gives.
+inline constexpr uint8_t kBlankChar = 0x20;
+inline constexpr uint8_t kBlankAttr = 0x07;
+inline constexpr uint16_t kBlankCell = kBlankAttr << 8 | kBlankChar;
+
 // Cell memory of page 0 at a video segment (B800h, B000h): cell (c, r) of a
 // screen of w columns lies at byte offset (r * w + c) * 2, its character then
 // its attribute.  A store outside the memory is dropped; a load outside it
@@ -69,10 +80,24 @@ inline constexpr uint8_t kDosTailMax = 127;
 // length.
 uint8_t DosCommandTail(uint8_t* tail);
 
+// The DOS error numbers that the file calls return.
+inline constexpr uint16_t kDosFileNotFound = 2;
+inline constexpr uint16_t kDosPathNotFound = 3;
+inline constexpr uint16_t kDosTooManyOpenFiles = 4;
+inline constexpr uint16_t kDosAccessDenied = 5;
+inline constexpr uint16_t kDosInvalidHandle = 6;
+inline constexpr uint16_t kDosNotEnoughMemory = 8;
+inline constexpr uint16_t kDosDiskFull = 101;
+// A failing device: 150 plus the critical-error code (INT 24h) of its
+// failure, as DOS's critical-error handler is told it.
+inline constexpr uint16_t kDosDeviceError = 150;
+inline constexpr uint16_t kDosWriteProtected = kDosDeviceError + 0x00;
+inline constexpr uint16_t kDosDriveNotReady = kDosDeviceError + 0x02;
+inline constexpr uint16_t kDosWriteFault = kDosDeviceError + 0x0A;
+inline constexpr uint16_t kDosGeneralFailure = kDosDeviceError + 0x0C;
+
 // File handles.  Names are code page 437 strings of the given length.  Every
-// call returns 0 or the DOS error number of its failure (2 file not found,
-// 3 path not found, 4 too many open files, 5 access denied, 101 disk full,
-// 150 and up for a failing device).
+// call returns 0 or the DOS error number of its failure.
 uint16_t DosOpen(const uint8_t* name, uint8_t length, uint16_t* handle);
 uint16_t DosCreate(const uint8_t* name, uint8_t length, uint16_t* handle);
 uint16_t DosRead(uint16_t handle, uint8_t* buffer, uint16_t count, uint16_t* got);

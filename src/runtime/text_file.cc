@@ -8,7 +8,6 @@ namespace {
 constexpr uint8_t kCr = 0x0D;
 constexpr uint8_t kLf = 0x0A;
 constexpr uint8_t kCtrlZ = 0x1A;
-constexpr uint16_t kDiskFull = 101;
 constexpr uint16_t kMaxLine = 255;
 
 // Refills an empty read buffer; false at the end of the file or on failure.
@@ -25,7 +24,7 @@ void Flush(TextFile& f) {
   if (f.pos == 0) return;
   uint16_t written = 0;
   uint16_t error = DosWrite(f.handle, f.buffer, f.pos, &written);
-  if (error == 0 && written < f.pos) error = kDiskFull;
+  if (error == 0 && written < f.pos) error = kDosDiskFull;
   if (error != 0) SetIOResult(error);
   f.pos = 0;
 }

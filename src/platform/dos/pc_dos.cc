@@ -18,13 +18,7 @@ constexpr uint16_t kBiosColumns = 0x004A;
 constexpr uint16_t kBiosLastRow = 0x0084;
 // The cell memory of a text screen buffer: 32 KiB at B800h (and at B000h).
 constexpr uint16_t kCellMemory = 0x8000;
-constexpr uint16_t kBlank = 0x0720;
-
-constexpr uint16_t kAccessDenied = 5;
-constexpr uint16_t kFirstDeviceError = 150;
 constexpr uint8_t kNameBytes = 128;  // a DOS path and its terminating 0
-
-bool IsTextSegment(uint16_t segment) { return segment == 0xB800 || segment == 0xB000; }
 
 uint8_t High(uint16_t word) { return static_cast<uint8_t>(word >> 8); }
 uint8_t Low(uint16_t word) { return static_cast<uint8_t>(word); }
@@ -42,7 +36,7 @@ Regs Video(uint16_t ax) {
 uint16_t Dos(Regs& r) {
   dos_critical_hit = 0;
   if (!Interrupt<0x21>(r)) return 0;
-  if (dos_critical_hit) return static_cast<uint16_t>(kFirstDeviceError + Low(dos_critical_code));
+  if (dos_critical_hit) return static_cast<uint16_t>(kDosDeviceError + Low(dos_critical_code));
   return r.ax;
 }
 
@@ -183,7 +177,7 @@ void VidStoreCell(uint16_t segment, uint16_t offset, uint8_t ch, uint8_t attr) {
 }
 
 uint16_t VidLoadCell(uint16_t segment, uint16_t offset) {
-  if (!IsTextSegment(segment) || offset >= kCellMemory - 1) return kBlank;
+  if (!IsTextSegment(segment) || offset >= kCellMemory - 1) return kBlankCell;
   return dos::FarLoadWord(segment, offset);
 }
 
@@ -303,7 +297,7 @@ uint16_t DosCreate(const uint8_t* name, uint8_t length, uint16_t* handle) {
   Name z = Asciiz(name, length);
   char canonical[kNameBytes];
   if (open_input.known && Canonical(z, canonical) && SameName(canonical, open_input.canonical)) {
-    return kAccessDenied;  // creating it would empty the input
+    return kDosAccessDenied;  // creating it would empty the input
   }
   Regs r;
   r.ax = 0x3C00;

@@ -8,14 +8,13 @@
 #include <array>
 
 #include "platform/cp437.h"
+#include "platform/pc.h"
 #include "platform/posix/utf8_text.h"
 #include "platform/posix/write_all.h"
 
 namespace host {
 namespace {
 
-constexpr uint8_t kBlank = 0x20;
-constexpr uint8_t kDefaultAttr = 0x07;
 constexpr long long kRefreshIntervalNs = 33'000'000;  // about 30 frames a second
 // Scrolls and clears queue their bytes until the next refresh; past this much
 // they go out at once so that a long burst of output needs no large buffer.
@@ -89,8 +88,8 @@ void Display::ScrollUp(uint8_t attr) {
   // attr there, so any other attr has those cells drawn at the next refresh.
   uint8_t* bottom = shown_.data() + (rows - 1) * row_bytes;
   for (int c = 0; c < cols; c++) {
-    bottom[c * 2] = kBlank;
-    bottom[c * 2 + 1] = kDefaultAttr;
+    bottom[c * 2] = kBlankChar;
+    bottom[c * 2 + 1] = kBlankAttr;
   }
   if (out_.size() > kMaxPending) Flush();
 }
@@ -103,7 +102,7 @@ void Display::Clear(uint8_t attr) {
   term_col_ = 0;
   term_row_ = 0;
   for (size_t i = 0; i < shown_.size(); i += 2) {
-    shown_[i] = kBlank;
+    shown_[i] = kBlankChar;
     shown_[i + 1] = attr;
   }
   if (out_.size() > kMaxPending) Flush();

@@ -11,16 +11,10 @@
 #include <memory>
 #include <new>
 
+#include "platform/pc.h"
+
 namespace host {
 namespace {
-
-// DOS error numbers that the handle layer produces itself.
-constexpr uint16_t kPathNotFound = 3;
-constexpr uint16_t kTooManyOpenFiles = 4;
-constexpr uint16_t kAccessDenied = 5;
-constexpr uint16_t kInvalidHandle = 6;
-constexpr uint16_t kNotEnoughMemory = 8;
-constexpr uint16_t kDiskFull = 101;
 
 // DOS hands out the handles after the five standard ones; with the usual
 // FILES=20 that leaves 15 for the program's own files.
@@ -62,12 +56,14 @@ struct ErrnoMapping {
   uint16_t dos;
 };
 constexpr ErrnoMapping kErrnoTable[] = {
-    {ENOENT, 2},  {ENOTDIR, 3},  {ENAMETOOLONG, 3}, {ELOOP, 3},   {EMFILE, 4},
-    {ENFILE, 4},  {EACCES, 5},   {EPERM, 5},        {EISDIR, 5},  {ETXTBSY, 5},
-    {EEXIST, 5},  {ENOSPC, 101}, {EDQUOT, 101},     {EFBIG, 101}, {EROFS, 150},
-    {ENXIO, 152}, {ENODEV, 152}, {EPIPE, 160},      {EIO, 162},
+    {ENOENT, kDosFileNotFound},  {ENOTDIR, kDosPathNotFound},    {ENAMETOOLONG, kDosPathNotFound},
+    {ELOOP, kDosPathNotFound},   {EMFILE, kDosTooManyOpenFiles}, {ENFILE, kDosTooManyOpenFiles},
+    {EACCES, kDosAccessDenied},  {EPERM, kDosAccessDenied},      {EISDIR, kDosAccessDenied},
+    {ETXTBSY, kDosAccessDenied}, {EEXIST, kDosAccessDenied},     {ENOSPC, kDosDiskFull},
+    {EDQUOT, kDosDiskFull},      {EFBIG, kDosDiskFull},          {EROFS, kDosWriteProtected},
+    {ENXIO, kDosDriveNotReady},  {ENODEV, kDosDriveNotReady},    {EPIPE, kDosWriteFault},
+    {EIO, kDosGeneralFailure},
 };
-constexpr uint16_t kGeneralFailure = 162;
 
 uint16_t Fail(const std::string& name, uint16_t dos, const char* reason) {
   g_last_failure = name + ": " + reason;
@@ -89,7 +85,7 @@ Handle* Lookup(uint16_t handle) {
 }
 
 uint16_t BadHandle(uint16_t handle) {
-  return Fail("handle " + std::to_string(handle), kInvalidHandle, EBADF);
+  return Fail("handle " + std::to_string(handle), kDosInvalidHandle, EBADF);
 }
 
 int FreeSlot() {
@@ -115,7 +111,7 @@ uint16_t FailOpening(const std::string& name, int error) {
   if (error == ENOENT) {
     struct stat st;
     if (stat(ParentOf(name).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-      return Fail(name, kPathNotFound, error);
+      return Fail(name, kDosPathNotFound, error);
     }
   }
   return FailErrno(name, error);
@@ -165,7 +161,7 @@ uint16_t Flush(int index) {
   while (done < h.end) {
     ssize_t moved = Transfer(index, true, h.buffer.get() + done, h.end - done);
     if (moved < 0) return Remember(h, DosErrorFromErrno(errno), errno);
-    if (moved == 0) return Remember(h, kDiskFull, ENOSPC);
+    if (moved == 0) return Remember(h, kDosDiskFull, ENOSPC);
     done += static_cast<size_t>(moved);
   }
   h.end = 0;
@@ -188,10 +184,10 @@ void Release(Handle& h) { h = Handle(); }
 // lack of either leaves the file as it was.
 uint16_t Reserve(const std::string& name, int* index) {
   *index = FreeSlot();
-  if (*index < 0) return Fail(name, kTooManyOpenFiles, EMFILE);
+  if (*index < 0) return Fail(name, kDosTooManyOpenFiles, EMFILE);
   Handle& h = g_handles[*index];
   h.buffer.reset(new (std::nothrow) uint8_t[kBufferSize]);
-  if (!h.buffer) return Fail(name, kNotEnoughMemory, ENOMEM);
+  if (!h.buffer) return Fail(name, kDosNotEnoughMemory, ENOMEM);
   return 0;
 }
 
@@ -236,7 +232,7 @@ uint16_t DosErrorFromErrno(int error) {
   for (const ErrnoMapping& m : kErrnoTable) {
     if (m.error == error) return m.dos;
   }
-  return kGeneralFailure;
+  return kDosGeneralFailure;
 }
 
 namespace {
@@ -262,7 +258,7 @@ uint16_t OpenFile(const std::string& name, int flags, mode_t mode, Opening* o) {
     return Abandon(o->index, o->fd, name, DosErrorFromErrno(error), strerror(error));
   }
   if (S_ISDIR(o->st.st_mode)) {
-    return Abandon(o->index, o->fd, name, kAccessDenied, strerror(EISDIR));
+    return Abandon(o->index, o->fd, name, kDosAccessDenied, strerror(EISDIR));
   }
   return 0;
 }
@@ -285,7 +281,7 @@ uint16_t FileCreate(const std::string& name, uint16_t* handle) {
   Opening o;
   if (uint16_t e = OpenFile(name, O_WRONLY | O_CREAT, 0666, &o)) return e;
   if (HeldByAnotherHandle(o.st)) {
-    return Abandon(o.index, o.fd, name, kAccessDenied, "file is already open in this program");
+    return Abandon(o.index, o.fd, name, kDosAccessDenied, "file is already open in this program");
   }
   // Devices and pipes cannot be truncated, nor need to be; nor does an
   // empty file, such as one just created.  On ext4 a truncation to nothing
@@ -306,7 +302,7 @@ namespace {
   *got = 0;
   Handle* h = Lookup(handle);
   if (h == nullptr) return BadHandle(handle);
-  if (h->mode != Mode::kReading) return Fail(h->name, kAccessDenied, EBADF);
+  if (h->mode != Mode::kReading) return Fail(h->name, kDosAccessDenied, EBADF);
   const int index = handle - kFirstHandle;
   while (*got < count) {
     if (h->error != 0) break;
@@ -332,7 +328,7 @@ namespace {
   *written = 0;
   Handle* h = Lookup(handle);
   if (h == nullptr) return BadHandle(handle);
-  if (h->mode != Mode::kWriting) return Fail(h->name, kAccessDenied, EBADF);
+  if (h->mode != Mode::kWriting) return Fail(h->name, kDosAccessDenied, EBADF);
   if (h->error != 0) return Report(*h);
   const int index = handle - kFirstHandle;
   size_t done = 0;

@@ -111,13 +111,7 @@ void VidSelectPage(uint8_t) {}  // the terminal has a single page
 uint8_t VidColumnsByte() { return static_cast<uint8_t>(machine.screen->cols()); }
 uint8_t VidRows() { return static_cast<uint8_t>(machine.screen->rows()); }
 
-namespace {
-
 // Both text segments are the one cell buffer of page 0.
-bool IsTextSegment(uint16_t segment) { return segment == 0xB800 || segment == 0xB000; }
-
-}  // namespace
-
 void VidStoreCell(uint16_t segment, uint16_t offset, uint8_t ch, uint8_t attr) {
   host::TextScreen& screen = *machine.screen;
   if (!IsTextSegment(segment) || offset + 1 >= screen.memory_size()) return;
@@ -127,7 +121,7 @@ void VidStoreCell(uint16_t segment, uint16_t offset, uint8_t ch, uint8_t attr) {
 
 uint16_t VidLoadCell(uint16_t segment, uint16_t offset) {
   const host::TextScreen& screen = *machine.screen;
-  if (!IsTextSegment(segment) || offset + 1 >= screen.memory_size()) return 0x0720;
+  if (!IsTextSegment(segment) || offset + 1 >= screen.memory_size()) return kBlankCell;
   return static_cast<uint16_t>(screen.memory()[offset] | screen.memory()[offset + 1] << 8);
 }
 

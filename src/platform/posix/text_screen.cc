@@ -4,17 +4,17 @@
 
 #include <algorithm>
 
+#include "platform/pc.h"
+
 namespace host {
 namespace {
 
-constexpr uint8_t kBlank = 0x20;
-constexpr uint8_t kDefaultAttr = 0x07;
 constexpr int kMinMemory = 25 * 160;  // an 80x25 image always fits
 constexpr uint8_t kHiddenBit = 0x20;  // bit 5 of the start scan line
 
 void FillBlanks(uint8_t* cells, int count, uint8_t attr) {
   for (int i = 0; i < count; i++) {
-    cells[i * 2] = kBlank;
+    cells[i * 2] = kBlankChar;
     cells[i * 2 + 1] = attr;
   }
 }
@@ -23,7 +23,7 @@ void FillBlanks(uint8_t* cells, int count, uint8_t attr) {
 
 TextScreen::TextScreen(int cols, int rows)
     : cols_(cols), rows_(rows), memory_(std::max(cols * rows * 2, kMinMemory)) {
-  FillBlanks(memory_.data(), memory_size() / 2, kDefaultAttr);
+  FillBlanks(memory_.data(), memory_size() / 2, kBlankAttr);
 }
 
 void TextScreen::SetCursor(int col, int row) {
