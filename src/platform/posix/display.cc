@@ -8,8 +8,8 @@
 #include <array>
 
 #include "platform/cp437.h"
+#include "platform/hosted/utf8_text.h"
 #include "platform/pc.h"
-#include "platform/posix/utf8_text.h"
 #include "platform/posix/write_all.h"
 
 namespace host {

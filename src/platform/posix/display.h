@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix/text_screen.h"
+#include "platform/hosted/text_screen.h"
 
 namespace host {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/posix/keyboard.h"
-#include "platform/posix/text_screen.h"
+#include "platform/hosted/text_screen.h"
 
 namespace host {
 

@@ -18,9 +18,9 @@
 #include "platform/posix/keyboard.h"
 #include "platform/posix/signals.h"
 #include "platform/posix/terminal.h"
-#include "platform/posix/text_screen.h"
-#include "platform/posix/transcript.h"
-#include "platform/posix/utf8_text.h"
+#include "platform/hosted/text_screen.h"
+#include "platform/hosted/transcript.h"
+#include "platform/hosted/utf8_text.h"
 #include "platform/posix/write_all.h"
 
 namespace host {

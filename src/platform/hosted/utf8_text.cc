@@ -1,4 +1,4 @@
-#include "platform/posix/utf8_text.h"
+#include "platform/hosted/utf8_text.h"
 
 #include "platform/cp437.h"
 #include "platform/utf8.h"

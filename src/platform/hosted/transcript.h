@@ -1,10 +1,10 @@
 // The text that a run left on its screen, for an output that is no terminal.
-#ifndef LINDRA_PLATFORM_POSIX_TRANSCRIPT_H_
-#define LINDRA_PLATFORM_POSIX_TRANSCRIPT_H_
+#ifndef LINDRA_PLATFORM_HOSTED_TRANSCRIPT_H_
+#define LINDRA_PLATFORM_HOSTED_TRANSCRIPT_H_
 
 #include <string>
 
-#include "platform/posix/text_screen.h"
+#include "platform/hosted/text_screen.h"
 
 namespace host {
 
@@ -16,4 +16,4 @@ std::string Transcript(const TextScreen& screen);
 
 }  // namespace host
 
-#endif  // LINDRA_PLATFORM_POSIX_TRANSCRIPT_H_
+#endif  // LINDRA_PLATFORM_HOSTED_TRANSCRIPT_H_

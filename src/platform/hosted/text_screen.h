@@ -1,7 +1,8 @@
 // The text screen of page 0: a cell buffer, the cursor and the video mode.
-// It only holds state; Display shows it on a terminal.
-#ifndef LINDRA_PLATFORM_POSIX_TEXT_SCREEN_H_
-#define LINDRA_PLATFORM_POSIX_TEXT_SCREEN_H_
+// It only holds state; the host's display shows it (on a terminal, or in
+// the Windows console).
+#ifndef LINDRA_PLATFORM_HOSTED_TEXT_SCREEN_H_
+#define LINDRA_PLATFORM_HOSTED_TEXT_SCREEN_H_
 
 #include <stdint.h>
 
@@ -60,4 +61,4 @@ class TextScreen {
 
 }  // namespace host
 
-#endif  // LINDRA_PLATFORM_POSIX_TEXT_SCREEN_H_
+#endif  // LINDRA_PLATFORM_HOSTED_TEXT_SCREEN_H_

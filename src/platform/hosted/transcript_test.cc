@@ -1,4 +1,4 @@
-#include "platform/posix/transcript.h"
+#include "platform/hosted/transcript.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/posix/text_screen.h"
+#include "platform/hosted/text_screen.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Text for the terminal and the file system: code page 437 bytes and
 // characters as UTF-8 strings.
-#ifndef LINDRA_PLATFORM_POSIX_UTF8_TEXT_H_
-#define LINDRA_PLATFORM_POSIX_UTF8_TEXT_H_
+#ifndef LINDRA_PLATFORM_HOSTED_UTF8_TEXT_H_
+#define LINDRA_PLATFORM_HOSTED_UTF8_TEXT_H_
 
 #include <stdint.h>
 
@@ -16,4 +16,4 @@ std::string Cp437NameToUtf8(const uint8_t* name, int length);
 
 }  // namespace host
 
-#endif  // LINDRA_PLATFORM_POSIX_UTF8_TEXT_H_
+#endif  // LINDRA_PLATFORM_HOSTED_UTF8_TEXT_H_

@@ -1,11 +1,11 @@
-#include "platform/posix/transcript.h"
+#include "platform/hosted/transcript.h"
 
 #include <stdint.h>
 
 #include <vector>
 
 #include "platform/cp437.h"
-#include "platform/posix/utf8_text.h"
+#include "platform/hosted/utf8_text.h"
 
 namespace host {
 namespace {
