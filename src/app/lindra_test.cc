@@ -3,6 +3,7 @@
 // and what the files then hold.
 #include "app/lindra.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -47,8 +48,10 @@ class LindraTest : public ::testing::Test {
   }
 
   // Runs the program with the given command tail and keys; fault, when set,
-  // is injected before it starts.
-  Outcome Run(const std::string& tail, const std::string& keys, void (*fault)() = nullptr) const {
+  // is injected before it starts.  With a display, the screen is shown on
+  // that file instead of a transcript on standard output.
+  Outcome Run(const std::string& tail, const std::string& keys, void (*fault)() = nullptr,
+              const char* display = nullptr) const {
     int fds[2];
     EXPECT_EQ(pipe(fds), 0);
     pid_t pid = fork();
@@ -58,7 +61,7 @@ class LindraTest : public ::testing::Test {
       if (chdir(dir_.c_str()) != 0) _exit(120);
       if (freopen("stderr.txt", "w", stderr) == nullptr) _exit(121);
       host::ResetFilesForTest();
-      host::HostStartForTest(80, 25, keys, tail);
+      host::HostStartForTest(80, 25, keys, tail, display ? open(display, O_WRONLY) : -1);
       if (fault != nullptr) fault();
       LindraMain();
     }
@@ -183,6 +186,17 @@ TEST_F(LindraTest, AnInputThatCannotBeOpenedEndsWithItsErrorNumberAndReason) {
     EXPECT_EQ(run.out.find("OutPut File.....:out"), std::string::npos) << c.name;
     EXPECT_FALSE(std::ifstream(Path("out.pps")).good()) << c.name;
   }
+}
+
+// A display that cannot be written fails like a file: the console's own
+// I/O check ends the program with the run-time error report.
+TEST_F(LindraTest, ADisplayThatCannotBeWrittenIsARunTimeError) {
+  Write("in.txt", "a\r\n");
+  Outcome run = Run("-SL", "in.txt\nout.pps\n", nullptr, "/dev/full");
+  EXPECT_EQ(run.code, 101);
+  EXPECT_EQ(run.out.substr(0, 26), "Runtime error 101 at 0004:") << run.out;
+  EXPECT_EQ(run.err, "lindra: standard output: No space left on device\n");
+  EXPECT_FALSE(std::ifstream(Path("out.pps")).good());
 }
 
 TEST_F(LindraTest, DevicesConvertByTheInputRules) {

@@ -53,7 +53,9 @@ void VidClear(uint8_t attr);
 // Sounds the bell.
 void VidBeep();
 // Shows every cell stored so far and the cursor on the display now.
-void VidShow();
+// Returns 0, or the DOS error number of a display that could not be written
+// (101 disk full, 162 and the others as for files).
+uint16_t VidShow();
 
 // ---- Keyboard -------------------------------------------------------------
 
@@ -110,10 +112,14 @@ void DosWriteStdout(const uint8_t* text, uint16_t length);
 // Takes over and gives back the Ctrl-C and critical-error handlers.
 void DosTakeOverInterrupts();
 void DosRestoreInterrupts();
-// Closes the console's input and output, showing what is pending.
-void DosCloseConsole();
-// Adds what the host knows of the last failed file operation, after a
-// run-time error report (the file's name and the host's reason).
+// Closes the console's input and output, showing what is pending.  Returns
+// 0, or the DOS error number of console output that could not be written,
+// now or before (a reader that has gone away is no failure: there is nobody
+// left to tell).
+uint16_t DosCloseConsole();
+// Adds what the host knows of the last failed file operation and of console
+// output that could not be written, each on its own line and each once (the
+// file or the output, and the host's reason).
 void DosExplainLastError();
 // Ends the process with that exit code.
 [[noreturn]] void DosExit(uint8_t code);

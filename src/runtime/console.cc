@@ -12,6 +12,7 @@ constexpr uint8_t kBackspace = 0x08;
 constexpr uint8_t kLineFeed = 0x0A;
 constexpr uint8_t kReturn = 0x0D;
 constexpr uint8_t kMaxLine = 126;
+constexpr uint16_t kSourceUnit = 4;
 
 // Where the console writes: the cursor of page 0, read at the start of each
 // operation and put back at its end, so that the screen services and the
@@ -80,11 +81,18 @@ void CheckBreak() {
   HaltProgram(255);
 }
 
+// Shows what the console wrote; a display that cannot be written ends the
+// program at the I/O check, as a file would.
+void Show() {
+  SetIOResult(VidShow());
+  IO_CHECK();
+}
+
 // Ends an output operation: the cursor put back, everything shown, then a
 // pending Ctrl-Break acted on.
 void End(const Cursor& c) {
   VidSetCursor(c.col, c.row);
-  VidShow();
+  Show();
   CheckBreak();
 }
 
@@ -101,6 +109,7 @@ uint8_t last_line_end = 0;
 
 uint8_t ReadKeyChar(bool* has_char) {
   CheckBreak();
+  Show();  // the cursor where the key will be echoed
   uint16_t key = KbdRead();
   CheckBreak();
   *has_char = (key & 0xFF) != 0;
@@ -128,7 +137,7 @@ void SetTextColor(uint8_t c) {
 void ClearScreen() {
   VidClear(TextAttr);
   VidSetCursor(0, 0);
-  VidShow();
+  Show();
 }
 
 void MoveCursor(uint8_t x, uint8_t y) {

@@ -23,10 +23,12 @@ uint8_t* AppendText(uint8_t* out, const char* text) {
 }
 
 // Steps 1 to 3 of every ending: the console closed, the handlers given back.
-void CloseDown() {
-  DosCloseConsole();
+// Returns 0 or the error number of console output that was lost.
+uint16_t CloseDown() {
+  const uint16_t lost = DosCloseConsole();
   KbdRestoreBreak();
   DosRestoreInterrupts();
+  return lost;
 }
 
 }  // namespace
@@ -43,8 +45,14 @@ void SetIOResult(uint16_t code) {
   if (io_result == 0) io_result = code;
 }
 
+// Output that never reached the screen or the transcript is a failure too:
+// it is told, and a run that would have ended well ends with its number.
 void HaltProgram(uint16_t code) {
-  CloseDown();
+  const uint16_t lost = CloseDown();
+  if (lost != 0) {
+    DosExplainLastError();
+    if (code == 0) code = lost;
+  }
   DosExit(static_cast<uint8_t>(code));
 }
 

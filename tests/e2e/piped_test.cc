@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+
 #include "lindra_session.h"
 
 namespace e2e {
@@ -17,18 +19,34 @@ struct Piped {
   int code = -1;
 };
 
+// Where the program's standard output goes.
+enum class Out {
+  kPipe,        // read back into Piped::out
+  kDevFull,     // a disk that is full
+  kClosedPipe,  // a pipe whose reader has gone away, as after head
+};
+
 // Runs lindra in folder with stdin fed from keys and stdout and stderr read
 // back; no terminal anywhere.
-Piped RunPiped(const Folder& folder, std::vector<std::string> args, const std::string& keys) {
+Piped RunPiped(const Folder& folder, std::vector<std::string> args, const std::string& keys,
+               Out to = Out::kPipe) {
   int in[2], out[2], err[2];
   if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return {};
+  if (to == Out::kClosedPipe) close(out[0]);
   pid_t pid = fork();
   if (pid == 0) {
     setsid();  // no controlling terminal
     dup2(in[0], 0);
+    if (to == Out::kDevFull) {
+      int full = open("/dev/full", O_WRONLY);
+      dup2(full, out[1]);
+      close(full);
+    }
     dup2(out[1], 1);
     dup2(err[1], 2);
-    for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+    for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) {
+      if (fd >= 0) close(fd);
+    }
     if (chdir(folder.Path().c_str()) != 0) _exit(120);
     std::vector<char*> argv{const_cast<char*>(LINDRA_BINARY)};
     for (std::string& a : args) argv.push_back(a.data());
@@ -39,6 +57,7 @@ Piped RunPiped(const Folder& folder, std::vector<std::string> args, const std::s
   close(in[0]);
   close(out[1]);
   close(err[1]);
+  if (to == Out::kClosedPipe) out[0] = -1;
   signal(SIGPIPE, SIG_IGN);
   if (!keys.empty()) {
     ssize_t ignored = write(in[1], keys.data(), keys.size());
@@ -47,7 +66,7 @@ Piped RunPiped(const Folder& folder, std::vector<std::string> args, const std::s
   close(in[1]);
   Piped result;
   pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
-  int open_fds = 2;
+  int open_fds = to == Out::kClosedPipe ? 1 : 2;
   while (open_fds > 0 && poll(fds, 2, 10000) > 0) {
     for (pollfd& p : fds) {
       if (p.fd < 0 || p.revents == 0) continue;
@@ -134,6 +153,44 @@ TEST(PipedTest, AnInputThatCannotBeOpenedEndsWithItsErrorNumber) {
                            " ├───────────────────────────-----····\n");
     EXPECT_FALSE(folder.Exists("out.pps"));
   }
+}
+
+// A transcript that is lost is a failure of the run: told, and with its
+// number as the exit code where the run would have ended with 0.
+TEST(PipedTest, ATranscriptThatCannotBeWrittenIsReported) {
+  Folder folder;
+  folder.Write("in.txt", "a\r\n");
+  struct Case {
+    std::vector<std::string> args;
+    std::string keys;
+    int code;
+    std::string err;
+  };
+  const std::string lost = "lindra: standard output: No space left on device\n";
+  for (const Case& c : {Case{{"-SL"}, "in.txt\nout.pps\n", 101, lost}, Case{{}, "", 1, lost},
+                        Case{{"-SL"},
+                             "nosuch.txt\n",
+                             2,
+                             "lindra: nosuch.txt: No such file or directory\n" + lost}}) {
+    std::remove(folder.Path("out.pps").c_str());
+    Piped run = RunPiped(folder, c.args, c.keys, Out::kDevFull);
+    EXPECT_EQ(run.code, c.code) << c.keys;
+    EXPECT_EQ(run.err, c.err) << c.keys;
+    if (c.code == 101) {
+      EXPECT_EQ(folder.Read("out.pps"), "Println \"a\"\r\n");
+    }
+  }
+}
+
+// Nobody is left to read the transcript: the run ends as it would have.
+TEST(PipedTest, AReaderThatWentAwayEndsQuietly) {
+  Folder folder;
+  folder.Write("in.txt", "a\r\n");
+  Piped run = RunPiped(folder, {"-SL"}, "in.txt\nout.pps\n", Out::kClosedPipe);
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(folder.Read("out.pps"), "Println \"a\"\r\n");
+  EXPECT_EQ(RunPiped(folder, {"-SL"}, "nosuch.txt\n", Out::kClosedPipe).code, 2);
 }
 
 TEST(PipedTest, TheTranscriptComesBeforeTheRunTimeErrorReport) {

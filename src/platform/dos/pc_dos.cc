@@ -240,7 +240,7 @@ void VidBeep() {
   Interrupt<0x10>(r);
 }
 
-void VidShow() {}  // the text screen buffer is what the display shows
+uint16_t VidShow() { return 0; }  // the text screen buffer is what the display shows
 
 // ---- Keyboard -------------------------------------------------------------
 
@@ -362,8 +362,8 @@ void DosRestoreInterrupts() {
   GiveBack(ctrl_c);
 }
 
-void DosCloseConsole() {}      // the console's output is on the screen already
-void DosExplainLastError() {}  // DOS has no more to say than the error number
+uint16_t DosCloseConsole() { return 0; }  // the console's output is on the screen already
+void DosExplainLastError() {}             // DOS has no more to say than the error number
 
 void DosExit(uint8_t code) {
   Regs r;

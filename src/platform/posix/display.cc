@@ -117,7 +117,7 @@ const char* Display::RestoreSequence() { return "\x1b[0m\x1b[?25h"; }
 
 void Display::Flush() {
   if (out_.empty()) return;
-  WriteAll(fd_, out_);
+  if (!WriteAll(fd_, out_) && failure_ == 0) failure_ = errno;
   out_.clear();
 }
 

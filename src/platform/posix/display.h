@@ -36,6 +36,8 @@ class Display {
   // The sequences that put the terminal's rendition back: colours reset and
   // the cursor shown.
   static const char* RestoreSequence();
+  // 0, or the errno of the first write to the terminal that failed.
+  int failure() const { return failure_; }
 
  private:
   void Flush();
@@ -57,6 +59,7 @@ class Display {
   int term_col_ = -1, term_row_ = -1;  // terminal cursor, -1 unknown
   int cursor_shown_ = -1;              // terminal cursor visibility, -1 unknown
   long long last_refresh_ns_ = 0;
+  int failure_ = 0;
 };
 
 }  // namespace host

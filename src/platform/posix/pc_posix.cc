@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <string.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,15 +31,36 @@ constexpr int kMaxColumns = 80;
 constexpr int kMaxRows = 255;
 constexpr int kPositionTimeoutMs = 200;
 
+// The first console output that could not be written: the DOS number, and
+// the line that tells it.
+struct LostOutput {
+  uint16_t error = 0;
+  std::string reason;
+  bool told = false;
+};
+
 struct Machine {
   std::unique_ptr<TextScreen> screen;
   std::unique_ptr<Display> display;  // null when standard output is no terminal
+  const char* display_name = "standard output";
   std::unique_ptr<Keyboard> keyboard;
   std::string tail;
   bool console_closed = false;
+  LostOutput lost;
+  std::string told_file_failure;
 };
 
 Machine machine;
+
+// Keeps the first failure of console output.  A reader that went away (a
+// pipe closed by head) is no failure: the output is not wanted any more.
+void NoteLostOutput(int error, const char* name) {
+  if (error == 0 || error == EPIPE || machine.lost.error != 0) return;
+  machine.lost.error = DosErrorFromErrno(error);
+  machine.lost.reason = std::string(name) + ": " + strerror(error);
+}
+
+void Tell(const std::string& reason) { WriteAll(STDERR_FILENO, "lindra: " + reason + "\n"); }
 
 void RefreshDuringWork() {
   if (machine.display) machine.display->RefreshIfDue();
@@ -86,10 +108,15 @@ void HostStart(int argc, const char* const* argv) {
   SetFileActivityHook(RefreshDuringWork);
 }
 
-void HostStartForTest(int cols, int rows, const std::string& keys, const std::string& tail) {
+void HostStartForTest(int cols, int rows, const std::string& keys, const std::string& tail,
+                      int display_fd) {
   machine = Machine();
   machine.screen = std::make_unique<TextScreen>(cols, rows);
-  machine.screen->KeepHistory();
+  if (display_fd >= 0) {
+    machine.display = std::make_unique<Display>(*machine.screen, display_fd, false);
+  } else {
+    machine.screen->KeepHistory();
+  }
   machine.keyboard = std::make_unique<Keyboard>(-1, false);
   machine.keyboard->FeedForTest(reinterpret_cast<const uint8_t*>(keys.data()),
                                 static_cast<int>(keys.size()));
@@ -156,8 +183,11 @@ void VidBeep() {
   if (machine.display) machine.display->Beep();
 }
 
-void VidShow() {
-  if (machine.display) machine.display->Refresh();
+uint16_t VidShow() {
+  if (!machine.display) return 0;
+  machine.display->Refresh();
+  host::NoteLostOutput(machine.display->failure(), machine.display_name);
+  return machine.lost.error;
 }
 
 // ---- Keyboard -------------------------------------------------------------
@@ -210,19 +240,27 @@ void DosRestoreInterrupts() {
   host::RestoreTerminal();
 }
 
-void DosCloseConsole() {
-  if (machine.console_closed) return;
+uint16_t DosCloseConsole() {
+  if (machine.console_closed) return machine.lost.error;
   machine.console_closed = true;
   if (machine.display) {
-    machine.display->Refresh();
-  } else if (machine.screen) {
-    host::WriteAll(STDOUT_FILENO, host::Transcript(*machine.screen));
+    VidShow();
+  } else if (machine.screen && !host::WriteAll(STDOUT_FILENO, host::Transcript(*machine.screen))) {
+    host::NoteLostOutput(errno, "standard output");
   }
+  return machine.lost.error;
 }
 
 void DosExplainLastError() {
   std::string reason = host::LastFileFailure();
-  if (!reason.empty()) host::WriteAll(STDERR_FILENO, "lindra: " + reason + "\n");
+  if (!reason.empty() && reason != machine.told_file_failure) {
+    host::Tell(reason);
+    machine.told_file_failure = reason;
+  }
+  if (machine.lost.error != 0 && !machine.lost.told) {
+    host::Tell(machine.lost.reason);
+    machine.lost.told = true;
+  }
 }
 
 void DosExit(uint8_t code) { exit(code); }
