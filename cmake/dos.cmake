@@ -59,49 +59,68 @@ if(LINDRA_DOS)
   endif()
 endif()
 
-if(LINDRA_DOS AND LINDRA_DOS_TOOLCHAIN)
-  file(GLOB LINDRA_DOS_HOST_SOURCES CONFIGURE_DEPENDS
-    ${PROJECT_SOURCE_DIR}/src/platform/dos/*.cc ${PROJECT_SOURCE_DIR}/src/platform/dos/*.S)
-  list(FILTER LINDRA_DOS_HOST_SOURCES EXCLUDE REGEX "_test\\.cc$")
-  # start.S first: its entry point must be the first byte at 100h (the
-  # linker script places it so in any case).
-  list(SORT LINDRA_DOS_HOST_SOURCES)
-  list(FILTER LINDRA_DOS_HOST_SOURCES EXCLUDE REGEX "/start\\.S$")
-  set(LINDRA_DOS_SOURCES ${PROJECT_SOURCE_DIR}/src/platform/dos/start.S ${CORE_SOURCES}
-                         ${PLATFORM_SHARED_SOURCES} ${LINDRA_DOS_HOST_SOURCES})
-
+# The objects of sources compiled for DOS, in the order given.
+function(lindra_dos_objects result)
   set(objects)
-  foreach(source IN LISTS LINDRA_DOS_SOURCES)
+  foreach(source IN LISTS ARGN)
     if(NOT IS_ABSOLUTE ${source})
       set(source ${PROJECT_SOURCE_DIR}/${source})
     endif()
     file(RELATIVE_PATH name ${PROJECT_SOURCE_DIR} ${source})
     set(obj ${LINDRA_DOS_DIR}/obj/${name}.o)
-    lindra_dos_compile(${source} ${obj})
+    # A source shared by two programs is compiled once.
+    get_property(compiled GLOBAL PROPERTY LINDRA_DOS_COMPILED)
+    if(NOT name IN_LIST compiled)
+      lindra_dos_compile(${source} ${obj})
+      set_property(GLOBAL APPEND PROPERTY LINDRA_DOS_COMPILED ${name})
+    endif()
     list(APPEND objects ${obj})
   endforeach()
+  set(${result} ${objects} PARENT_SCOPE)
+endfunction()
 
+# Links objects into the .COM program com.  ld fails on any symbol left
+# undefined (such as a 64-bit division helper, which has no library here)
+# and, through the script's checks, when code, data, .bss and stack do not
+# fit in the segment.  It writes an ELF file so that --gc-sections works;
+# objcopy then takes the bytes from 100h on.
+function(lindra_dos_link com)
+  get_filename_component(stem ${com} NAME_WE)
+  string(TOLOWER ${stem} stem)
   set(script ${PROJECT_SOURCE_DIR}/src/platform/dos/lindra.ld)
-  set(elf ${LINDRA_DOS_DIR}/lindra.elf)
-  set(LINDRA_COM ${CMAKE_BINARY_DIR}/LINDRA.COM)
+  set(elf ${LINDRA_DOS_DIR}/${stem}.elf)
   set(link_flags -m elf_i386 -nostdlib --gc-sections --print-memory-usage)
   execute_process(COMMAND ${CMAKE_LINKER} --help OUTPUT_VARIABLE ld_help ERROR_QUIET)
   if(ld_help MATCHES "no-warn-rwx-segments")
     # One segment for code and data is what a .COM program is.
     list(APPEND link_flags --no-warn-rwx-segments)
   endif()
-  # ld fails on any symbol left undefined (such as a 64-bit division helper,
-  # which has no library here) and, through the script's checks, when code,
-  # data, .bss and stack do not fit in the segment.  It writes an ELF file so
-  # that --gc-sections works; objcopy then takes the bytes from 100h on.
+  get_filename_component(name ${com} NAME)
   add_custom_command(
-    OUTPUT ${LINDRA_COM} ${elf}
-    COMMAND ${CMAKE_LINKER} ${link_flags} -T ${script} -Map ${LINDRA_DOS_DIR}/lindra.map
-            -o ${elf} ${objects}
-    COMMAND ${CMAKE_OBJCOPY} -O binary ${elf} ${LINDRA_COM}
-    DEPENDS ${objects} ${script}
-    COMMENT "Linking LINDRA.COM"
+    OUTPUT ${com} ${elf}
+    COMMAND ${CMAKE_LINKER} ${link_flags} -T ${script} -Map ${LINDRA_DOS_DIR}/${stem}.map
+            -o ${elf} ${ARGN}
+    COMMAND ${CMAKE_OBJCOPY} -O binary ${elf} ${com}
+    DEPENDS ${ARGN} ${script}
+    COMMENT "Linking ${name}"
     VERBATIM)
+endfunction()
+
+if(LINDRA_DOS AND LINDRA_DOS_TOOLCHAIN)
+  file(GLOB LINDRA_DOS_HOST_SOURCES CONFIGURE_DEPENDS
+    ${PROJECT_SOURCE_DIR}/src/platform/dos/*.cc ${PROJECT_SOURCE_DIR}/src/platform/dos/*.S)
+  list(FILTER LINDRA_DOS_HOST_SOURCES EXCLUDE REGEX "(_test|/main)\\.cc$")
+  # start.S first: its entry point must be the first byte at 100h (the
+  # linker script places it so in any case).
+  list(SORT LINDRA_DOS_HOST_SOURCES)
+  list(FILTER LINDRA_DOS_HOST_SOURCES EXCLUDE REGEX "/start\\.S$")
+  # The host without the program: what a test program on DOS builds on.
+  lindra_dos_objects(LINDRA_DOS_HOST_OBJECTS ${PROJECT_SOURCE_DIR}/src/platform/dos/start.S
+                     ${PLATFORM_SHARED_SOURCES} ${LINDRA_DOS_HOST_SOURCES})
+  lindra_dos_objects(program_objects ${CORE_SOURCES} ${PROJECT_SOURCE_DIR}/src/platform/dos/main.cc)
+
+  set(LINDRA_COM ${CMAKE_BINARY_DIR}/LINDRA.COM)
+  lindra_dos_link(${LINDRA_COM} ${LINDRA_DOS_HOST_OBJECTS} ${program_objects})
   add_custom_target(lindra_dos ALL DEPENDS ${LINDRA_COM})
   install(FILES ${LINDRA_COM} DESTINATION share/lindra OPTIONAL)
 endif()

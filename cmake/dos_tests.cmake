@@ -39,12 +39,21 @@ add_custom_command(
   VERBATIM)
 add_custom_target(lindra_dos_scrdump DEPENDS ${SCRDUMP_COM})
 
-add_executable(lindra_dos_e2e_tests ${dos_tests}/dos_box.cc ${dos_tests}/dos_e2e_test.cc)
+# FILEOPS.COM: the DOS host's file calls driven by its command tail, for the
+# host's rules that the program's own steps do not reach.
+set(FILEOPS_COM ${CMAKE_BINARY_DIR}/tests/FILEOPS.COM)
+lindra_dos_objects(fileops_objects ${dos_tests}/file_ops.cc)
+lindra_dos_link(${FILEOPS_COM} ${LINDRA_DOS_HOST_OBJECTS} ${fileops_objects})
+add_custom_target(lindra_dos_fileops DEPENDS ${FILEOPS_COM})
+
+add_executable(lindra_dos_e2e_tests ${dos_tests}/dos_box.cc ${dos_tests}/dos_e2e_test.cc
+                                    ${dos_tests}/host_files_test.cc)
 target_link_libraries(lindra_dos_e2e_tests PRIVATE GTest::gtest_main)
 target_compile_definitions(
   lindra_dos_e2e_tests PRIVATE LINDRA_COM="${LINDRA_COM}" SCRDUMP_COM="${SCRDUMP_COM}"
-                               DOSBOX_BINARY="${LINDRA_DOSBOX}" TIMEOUT_BINARY="${LINDRA_TIMEOUT}")
+                               FILEOPS_COM="${FILEOPS_COM}" DOSBOX_BINARY="${LINDRA_DOSBOX}"
+                               TIMEOUT_BINARY="${LINDRA_TIMEOUT}")
 set_target_properties(lindra_dos_e2e_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY
                                                       ${CMAKE_BINARY_DIR}/tests)
-add_dependencies(lindra_dos_e2e_tests lindra_dos lindra_dos_scrdump)
+add_dependencies(lindra_dos_e2e_tests lindra_dos lindra_dos_scrdump lindra_dos_fileops)
 gtest_discover_tests(lindra_dos_e2e_tests DISCOVERY_TIMEOUT 60)

@@ -45,8 +45,8 @@ void WriteAll(const fs::path& path, const std::string& bytes) {
 // The batch that DOSBox runs.  The errorlevel is the only way to learn the
 // exit code: dosbox itself always exits with 0.  ECHO writes nothing to the
 // screen, as its output goes to RC.TXT.
-std::string Batch(const std::string& tail) {
-  std::string batch = "@echo off\r\ncls\r\nLINDRA.COM " + tail + " <KEYS.TXT >STDOUT.TXT\r\n";
+std::string Batch(const std::string& program, const std::string& tail) {
+  std::string batch = "@echo off\r\ncls\r\n" + program + " " + tail + " <KEYS.TXT >STDOUT.TXT\r\n";
   for (int code = 0; code < 256; code++) {
     batch += "IF ERRORLEVEL " + std::to_string(code) + " IF NOT ERRORLEVEL " +
              std::to_string(code + 1) + " ECHO " + std::to_string(code) + ">>RC.TXT\r\n";
@@ -87,6 +87,7 @@ DosBox::DosBox() {
   fs::create_directory(drive_);
   fs::copy_file(LINDRA_COM, drive_ / "LINDRA.COM");
   fs::copy_file(SCRDUMP_COM, drive_ / "SCRDUMP.COM");
+  fs::copy_file(FILEOPS_COM, drive_ / "FILEOPS.COM");
   WriteAll(root_ / "dosbox.conf", kConfig);
 }
 
@@ -113,9 +114,15 @@ bool DosBox::Exists(const std::string& name) const { return fs::exists(Find(name
 void DosBox::MakeFolder(const std::string& name) const { fs::create_directory(Find(name)); }
 
 Outcome DosBox::Lindra(const std::string& tail, const std::string& keys) {
+  return Run("LINDRA.COM", tail, keys);
+}
+
+Outcome DosBox::FileOps(const std::string& tail) { return Run("FILEOPS.COM", tail, ""); }
+
+Outcome DosBox::Run(const std::string& program, const std::string& tail, const std::string& keys) {
   for (const char* left : {"RC.TXT", "STDOUT.TXT", "SCREEN.DMP"}) fs::remove(Find(left));
   Write("KEYS.TXT", keys);
-  Write("RUN.BAT", Batch(tail));
+  Write("RUN.BAT", Batch(program, tail));
   const std::string command = std::string("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ") +
                               TIMEOUT_BINARY + " -k 10 " + kTimeLimit + " " + DOSBOX_BINARY +
                               " -conf " + (root_ / "dosbox.conf").string() + " -c 'mount c " +

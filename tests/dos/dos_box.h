@@ -58,7 +58,7 @@ struct Outcome {
 };
 
 // A folder of its own for each test, as the tests run side by side; it is
-// mounted as drive C: and holds LINDRA.COM and SCRDUMP.COM.
+// mounted as drive C: and holds LINDRA.COM, SCRDUMP.COM and FILEOPS.COM.
 class DosBox {
  public:
   DosBox();
@@ -76,9 +76,12 @@ class DosBox {
   // Clears the screen, runs "LINDRA.COM tail <KEYS.TXT >STDOUT.TXT" with
   // keys as KEYS.TXT, records its errorlevel and dumps the screen.
   Outcome Lindra(const std::string& tail, const std::string& keys);
+  // The same with FILEOPS.COM, the host's file calls, in place of LINDRA.COM.
+  Outcome FileOps(const std::string& tail);
 
  private:
   std::filesystem::path Find(const std::string& name) const;
+  Outcome Run(const std::string& program, const std::string& tail, const std::string& keys);
 
   std::filesystem::path root_;   // DOSBox's configuration and log
   std::filesystem::path drive_;  // drive C:

@@ -147,14 +147,54 @@ bool SameName(const char* a, const char* b) {
   return true;
 }
 
-// The file open for reading, so that the output never overwrites it.
-struct OpenInput {
-  bool known = false;
+// The files that the program's handles hold, by their canonical names, so
+// that creating a file never empties one of them: whether it is being read
+// or written, and by whatever name.  A name that DOS cannot make canonical
+// is not held.
+struct HeldFile {
+  bool held = false;
   uint16_t handle = 0;
   char canonical[kNameBytes];
 };
 
-OpenInput open_input;
+// DOS's usual FILES=20 leaves a program 15 handles of its own.
+constexpr int kMaxHeldFiles = 15;
+HeldFile held_files[kMaxHeldFiles];
+
+bool IsHeld(const char* canonical) {
+  for (const HeldFile& f : held_files) {
+    if (f.held && SameName(f.canonical, canonical)) return true;
+  }
+  return false;
+}
+
+uint16_t CloseHandle(uint16_t handle) {
+  Regs r;
+  r.ax = 0x3E00;
+  r.bx = handle;
+  return Dos(r);
+}
+
+// Records the file of a handle just opened or created.  With no room left
+// the handle is closed again, so that no file is open unheld.
+uint16_t Hold(uint16_t handle, const char* canonical) {
+  if (canonical == nullptr) return 0;
+  for (HeldFile& f : held_files) {
+    if (f.held) continue;
+    f.held = true;
+    f.handle = handle;
+    for (uint8_t i = 0; i < kNameBytes; i++) f.canonical[i] = canonical[i];
+    return 0;
+  }
+  CloseHandle(handle);
+  return kDosTooManyOpenFiles;
+}
+
+void Release(uint16_t handle) {
+  for (HeldFile& f : held_files) {
+    if (f.held && f.handle == handle) f.held = false;
+  }
+}
 
 }  // namespace
 
@@ -285,26 +325,25 @@ uint16_t DosOpen(const uint8_t* name, uint8_t length, uint16_t* handle) {
   r.dx = Near(z.text);
   uint16_t error = Dos(r);
   if (error != 0) return error;
+  char canonical[kNameBytes];
+  bool known = Canonical(z, canonical);
+  if (uint16_t e = Hold(r.ax, known ? canonical : nullptr)) return e;
   *handle = r.ax;
-  if (!open_input.known) {
-    open_input.known = Canonical(z, open_input.canonical);
-    open_input.handle = r.ax;
-  }
   return 0;
 }
 
 uint16_t DosCreate(const uint8_t* name, uint8_t length, uint16_t* handle) {
   Name z = Asciiz(name, length);
   char canonical[kNameBytes];
-  if (open_input.known && Canonical(z, canonical) && SameName(canonical, open_input.canonical)) {
-    return kDosAccessDenied;  // creating it would empty the input
-  }
+  bool known = Canonical(z, canonical);
+  if (known && IsHeld(canonical)) return kDosAccessDenied;  // creating it would empty it
   Regs r;
   r.ax = 0x3C00;
   r.cx = 0;  // no attributes: an ordinary file
   r.dx = Near(z.text);
   uint16_t error = Dos(r);
   if (error != 0) return error;
+  if (uint16_t e = Hold(r.ax, known ? canonical : nullptr)) return e;
   *handle = r.ax;
   return 0;
 }
@@ -336,11 +375,8 @@ uint16_t DosWrite(uint16_t handle, const uint8_t* buffer, uint16_t count, uint16
 }
 
 uint16_t DosClose(uint16_t handle) {
-  if (open_input.known && open_input.handle == handle) open_input.known = false;
-  Regs r;
-  r.ax = 0x3E00;
-  r.bx = handle;
-  return Dos(r);
+  Release(handle);
+  return CloseHandle(handle);
 }
 
 void DosWriteStdout(const uint8_t* text, uint16_t length) {
