@@ -2,7 +2,6 @@
 # DOSBox is installed, LINDRA.COM end to end in DOSBox, with SCRDUMP.COM to
 # copy the screen it leaves behind into a file.
 
-find_package(GTest REQUIRED)
 include(GoogleTest)
 
 set(dos_tests ${PROJECT_SOURCE_DIR}/tests/dos)

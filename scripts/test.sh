@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Builds lindra and runs every test: unit tests, end-to-end tests in a
 # pseudo-terminal, and the piped tests; then the same suite again under
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# AddressSanitizer and UndefinedBehaviorSanitizer; then the program built for
+# 64-bit ARM Linux, its unit and piped tests run under qemu-aarch64.
 # Installs the Debian packages it needs when they are missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 source scripts/packages.sh
-install_missing_packages cmake g++ make pkg-config libgtest-dev libgmock-dev libvterm-dev dosbox
+install_missing_packages cmake g++ make pkg-config libgtest-dev libgmock-dev libvterm-dev dosbox \
+  googletest g++-aarch64-linux-gnu qemu-user
 
 jobs=$(nproc)
 run_suite() {
@@ -21,4 +23,7 @@ run_suite build -DLINDRA_TESTS=ON
 if [ "${LINDRA_SKIP_SANITIZERS:-0}" != 1 ]; then
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 LINDRA_BIG_INPUT_GIB=1 \
     run_suite build-sanitize -DLINDRA_TESTS=ON -DLINDRA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+fi
+if [ "${LINDRA_SKIP_ARM:-0}" != 1 ]; then
+  run_suite build-arm -DLINDRA_TESTS=ON -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake
 fi

@@ -5,28 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "folder.h"
 #include "pty_terminal.h"
 
 namespace e2e {
-
-// A folder of its own for each test, as the tests run side by side.
-class Folder {
- public:
-  Folder();
-  ~Folder();
-  std::string Path(const std::string& name = "") const { return (path_ / name).string(); }
-  void Write(const std::string& name, const std::string& bytes) const;
-  std::string Read(const std::string& name) const;
-  bool Exists(const std::string& name) const;
-
- private:
-  std::filesystem::path path_;
-};
 
 // The shell's last lines before the program starts: a prompt and the command,
 // leaving the cursor at column 0 of row 1.

@@ -9,7 +9,8 @@
 
 #include <cstdio>
 
-#include "lindra_session.h"
+#include "folder.h"
+#include "program.h"
 
 namespace e2e {
 namespace {
@@ -28,8 +29,12 @@ enum class Out {
 
 // Runs lindra in folder with stdin fed from keys and stdout and stderr read
 // back; no terminal anywhere.
-Piped RunPiped(const Folder& folder, std::vector<std::string> args, const std::string& keys,
+Piped RunPiped(const Folder& folder, const std::vector<std::string>& args, const std::string& keys,
                Out to = Out::kPipe) {
+  std::vector<std::string> command = LindraCommand(args);
+  std::vector<char*> argv;
+  for (std::string& word : command) argv.push_back(word.data());
+  argv.push_back(nullptr);
   int in[2], out[2], err[2];
   if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return {};
   if (to == Out::kClosedPipe) close(out[0]);
@@ -48,10 +53,7 @@ Piped RunPiped(const Folder& folder, std::vector<std::string> args, const std::s
       if (fd >= 0) close(fd);
     }
     if (chdir(folder.Path().c_str()) != 0) _exit(120);
-    std::vector<char*> argv{const_cast<char*>(LINDRA_BINARY)};
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(LINDRA_BINARY, argv.data());
+    execv(argv[0], argv.data());
     _exit(127);
   }
   close(in[0]);
