@@ -1,19 +1,10 @@
-# Tests of the DOS program: the host's key stream as a unit test, and, when
-# DOSBox is installed, LINDRA.COM end to end in DOSBox, with SCRDUMP.COM to
-# copy the screen it leaves behind into a file.
+# Tests of the DOS program: when DOSBox is installed, LINDRA.COM end to end
+# in DOSBox, with SCRDUMP.COM to copy the screen it leaves behind into a
+# file.  (Its key stream is shared with the other hosts and tested with them.)
 
 include(GoogleTest)
 
 set(dos_tests ${PROJECT_SOURCE_DIR}/tests/dos)
-
-# The key stream is plain C++: it is tested on the build machine.
-add_executable(lindra_dos_unit_tests ${PROJECT_SOURCE_DIR}/src/platform/dos/key_stream.cc
-                                     ${PROJECT_SOURCE_DIR}/src/platform/dos/key_stream_test.cc)
-target_include_directories(lindra_dos_unit_tests PRIVATE ${PROJECT_SOURCE_DIR}/src)
-target_link_libraries(lindra_dos_unit_tests PRIVATE GTest::gtest_main)
-set_target_properties(lindra_dos_unit_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY
-                                                       ${CMAKE_BINARY_DIR}/tests)
-gtest_discover_tests(lindra_dos_unit_tests DISCOVERY_TIMEOUT 60)
 
 find_program(LINDRA_DOSBOX dosbox)
 find_program(LINDRA_TIMEOUT timeout)

@@ -1,7 +1,7 @@
 // Fuzzes ReadLine under random key streams.  The first two bytes choose the
-// screen and where the cursor starts; the rest are typed, as a redirected
-// standard input would bring them, and are read as lines until what they
-// hold is used up.  Each line must be what a plain model of the editing keys
+// screen and where the cursor starts; the rest are typed, a key a byte as
+// a PC keyboard gives them, and are read as lines until what they hold is
+// used up.  Each line must be what a plain model of the editing keys
 // makes of the same keys, no longer than 126 characters and free of control
 // bytes.  The screen must show exactly the line from the cell where it
 // began, with blanks where characters were taken back, whenever the echo
@@ -71,7 +71,7 @@ class LineModel {
 // they hold, then Enters.  No byte gives more than one key, so one key more
 // than there are bytes is always an Enter of the ended input.
 std::vector<uint16_t> KeysOf(const std::string& typed) {
-  host::Keyboard keyboard(-1, false);
+  host::Keyboard keyboard = host::Keyboard::TypedForTest();
   keyboard.FeedForTest(reinterpret_cast<const uint8_t*>(typed.data()),
                        static_cast<int>(typed.size()));
   std::vector<uint16_t> keys(typed.size() + 1);

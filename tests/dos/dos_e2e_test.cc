@@ -242,6 +242,17 @@ TEST(DosScreenTest, KeysWithoutACharacterAreIgnoredAndEditingKeysWork) {
   ExpectSummary(run.screen, "1");
 }
 
+// A line of keys longer than the 126 characters a line holds is refused
+// as a whole, as on the other hosts: exit code 1, no file created.
+TEST(DosScreenTest, ALineOfKeysLongerThanALineHoldsIsRefused) {
+  DosBox box;
+  box.Write("IN.TXT", "x\r\n");
+  Outcome run = box.Lindra("-P", "in.txt\r" + std::string(127, 'O') + "\r");
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_FALSE(box.Exists("OOOOOOOO"));
+  EXPECT_FALSE(box.Exists("OOOOOOOO.OOO"));
+}
+
 struct SpinnerCase {
   int lines;
   char shown;  // at column 14 of the Working row

@@ -263,5 +263,46 @@ TEST_F(FormTest, EditingKeysWorkAtThePrompt) {
   EXPECT_EQ(folder_.Read("ab.txt"), "z\r\n");
 }
 
+// A typed character is a character: one that the program cannot store as
+// typed (no code page 437 form, the glyph of a control code, bytes that are
+// no UTF-8) is not taken and not echoed, and the bell sounds.  The name is
+// then still being typed (♪ does not end it, ← does not clear it), and the
+// file that it used to reach is left alone.
+TEST_F(FormTest, AKeyThatCannotBeStoredAsTypedIsRefusedWithTheBell) {
+  struct Case {
+    std::string typed, echoed, reached_before;
+  };
+  const Case cases[] = {
+      {"report€.txt", "report.txt", "report.txt"},
+      {"song♪.txt", "song.txt", "song"},
+      {"ab←cd.txt", "abcd.txt", "cd.txt"},
+      {"new\xe9.txt", "new.txt", "newΘ.txt"},
+      {"abc◘d", "abcd", "abd"},
+      {"x☺y♦♠‼", "xy", "y"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Folder folder;
+    folder.Write("in.txt", "one\r\n");
+    folder.Write(c.reached_before, "keep me\r\n");
+    auto term = std::make_unique<PtyTerminal>(Lindra(folder, {"-SL"}));
+    ASSERT_TRUE(WaitForForm(*term)) << term->ScreenText();
+    term->Send(std::string("in.txt") + kEnter);
+    ASSERT_TRUE(term->WaitFor([&] { return term->CursorRow() == 3; }));
+    term->Send(c.typed);
+    const int end_col = 21 + static_cast<int>(c.echoed.size());
+    ASSERT_TRUE(term->WaitFor([&] {
+      return term->CursorCol() == end_col && term->Output().find('\a') != std::string::npos;
+    })) << term->ScreenText();
+    EXPECT_EQ(term->RowText(3), "└┬■ OutPut File.....:" + c.echoed);
+    EXPECT_FALSE(term->Exited());
+    term->Send(std::string("\x1b") + "out.pps" + kEnter);
+    EXPECT_EQ(term->WaitExit(), 0);
+    EXPECT_EQ(folder.Read("out.pps"), "Println \"one\"\r\n");
+    EXPECT_EQ(folder.Read(c.reached_before), "keep me\r\n");
+    ExpectRestored(*term);
+  }
+}
+
 }  // namespace
 }  // namespace e2e

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 
 #include "folder.h"
 #include "program.h"
@@ -218,6 +219,82 @@ TEST(PipedTest, TheUsageScreenAsText) {
   const std::string last = "                             -U   UserDefine\n";
   ASSERT_GE(run.out.size(), last.size());
   EXPECT_EQ(run.out.substr(run.out.size() - last.size()), last);
+}
+
+// A piped name reaches the file system exactly as it came, or the program
+// ends without creating or emptying any file: exit code 1 and one line on
+// standard error that names the line of the keys and the reason.  Each
+// stands beside the file that the name used to reach instead.
+TEST(PipedTest, ALineThatCannotBeTypedAsItStandsIsRefused) {
+  struct Case {
+    std::string output_name;     // the second line of the keys
+    std::string emptied_before;  // the file that it used to empty
+    std::string message;
+  };
+  const std::string a126(126, 'a');
+  const Case cases[] = {
+      {"report€.txt", "report.txt",
+       "lindra: keys, line 2: \"report€.txt\": '€' has no code page 437 form; no file was "
+       "written\n"},
+      {"song♪.txt", "song",
+       "lindra: keys, line 2: \"song♪.txt\": '♪' is the glyph of the control code 0Dh, not a "
+       "character; no file was written\n"},
+      {"ab←cd.txt", "cd.txt",
+       "lindra: keys, line 2: \"ab←cd.txt\": '←' is the glyph of the control code 1Bh, not a "
+       "character; no file was written\n"},
+      {"new\xe9.txt", "newΘ.txt",
+       "lindra: keys, line 2: \"new\\xE9.txt\": \\xE9 is not UTF-8; no file was written\n"},
+      {a126 + ".bak", a126,
+       "lindra: keys, line 2: longer than the 126 characters a line holds; no file was "
+       "written\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.output_name);
+    Folder folder;
+    folder.Write("in.txt", "a\r\n");
+    folder.Write(c.emptied_before, "keep me\r\n");
+    Piped run = RunPiped(folder, {"-SL"}, "in.txt\n" + c.output_name + "\n");
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.err, c.message);
+    EXPECT_EQ(folder.Read(c.emptied_before), "keep me\r\n");
+    EXPECT_EQ(folder.Read("in.txt"), "a\r\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()),
+                            std::filesystem::directory_iterator()),
+              2);
+    // The transcript is as at every end: the form, with the first answer.
+    EXPECT_NE(run.out.find("┌─■ File To Convert.:in.txt\n"), std::string::npos) << run.out;
+  }
+}
+
+TEST(PipedTest, ARefusedFirstLineOpensNothing) {
+  Folder folder;
+  folder.Write("in", "a\r\n");
+  Piped run = RunPiped(folder, {"-SL"}, "in\xe2\x98\xba\nout.pps\n");
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.err,
+            "lindra: keys, line 1: \"in☺\": '☺' is the glyph of the control code 01h, not a "
+            "character; no file was written\n");
+  EXPECT_FALSE(folder.Exists("out.pps"));
+}
+
+TEST(PipedTest, NamesOfCodePageCharactersRoundTrip) {
+  Folder folder;
+  folder.Write("é ß ░.txt", "a\r\n");
+  Piped run = RunPiped(folder, {"-P"}, "é ß ░.txt\nÇü─█.pas\n");
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(folder.Read("Çü─█.pas"), "Write('a');\r\n");
+}
+
+// A 00h byte and the next one are a key without a character (here Left),
+// as on DOS: the line editor ignores it.
+TEST(PipedTest, A00hByteAndTheNextAreAKeyWithoutACharacter) {
+  Folder folder;
+  folder.Write("in.txt", "a\r\n");
+  Piped run = RunPiped(folder, {"-P"}, std::string("in.txt\0\x4b\nout.pas\n", 17));
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(folder.Read("out.pas"), "Write('a');\r\n");
+  EXPECT_FALSE(folder.Exists("in.txtK"));
 }
 
 }  // namespace

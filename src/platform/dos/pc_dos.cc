@@ -2,9 +2,9 @@
 // keyboard, the cells straight in the text screen buffer, DOS for files, the
 // command tail, the interrupt vectors and the end of the process.
 #include "platform/dos/host.h"
-#include "platform/dos/key_stream.h"
 #include "platform/dos/machine.h"
 #include "platform/dos/startup.h"
+#include "platform/key_stream.h"
 #include "platform/pc.h"
 
 namespace {
@@ -65,14 +65,22 @@ void GiveBack(TakenVector& v) {
   v.taken = false;
 }
 
+void WriteHandle(uint16_t handle, const uint8_t* text, uint16_t length) {
+  Regs r;
+  r.ax = 0x4000;
+  r.bx = handle;
+  r.cx = length;
+  r.dx = Near(text);
+  Dos(r);
+}
+
 // ---- Keyboard ------------------------------------------------------------
 
 // Standard input is a file when the tests (or a user) redirect it; its bytes
 // are then the keys, as on the POSIX host.  Otherwise the BIOS keyboard.
 struct Input {
   bool is_file = false;
-  bool at_end = false;
-  dos::KeyStream keys;
+  platform::KeyStream keys{platform::KeyStream::Encoding::kCp437};
 };
 
 Input input;
@@ -85,22 +93,34 @@ bool StdinIsFile() {
   return (r.dx & 0x80) == 0;  // bit 7 clear: a file, not a device
 }
 
+// Ends the program over a line of keys that cannot be typed as it stands,
+// before any of its keys acted: one line on standard error, exit code 1.
+[[noreturn]] void RefuseKeys() {
+  char text[200];
+  const uint8_t prefix[] = "lindra: ";
+  const uint16_t length = input.keys.Describe(text, sizeof text - 2);
+  text[length] = '\r';
+  text[length + 1] = '\n';
+  KbdRestoreBreak();
+  DosRestoreInterrupts();
+  WriteHandle(2, prefix, sizeof prefix - 1);
+  WriteHandle(2, reinterpret_cast<const uint8_t*>(text), static_cast<uint16_t>(length + 2));
+  DosExit(1);
+}
+
 uint16_t ReadFileKey() {
-  while (!input.at_end) {
+  for (;;) {
+    uint16_t key;
+    if (input.keys.Take(&key)) return key;  // after its end the input is Enter for ever
     uint8_t byte;
     Regs r;
     r.ax = 0x3F00;
     r.bx = 0;
     r.cx = 1;
     r.dx = Near(&byte);
-    if (Dos(r) != 0 || r.ax == 0) {
-      input.at_end = true;
-      break;
-    }
-    uint16_t key;
-    if (input.keys.Feed(byte, &key)) return key;
+    const bool got = Dos(r) == 0 && r.ax == 1;
+    if (!(got ? input.keys.Feed(byte) : input.keys.End())) RefuseKeys();
   }
-  return dos::kEnterKey;  // after its end the input is Enter for ever
 }
 
 bool BiosKeyWaiting() {
@@ -379,14 +399,7 @@ uint16_t DosClose(uint16_t handle) {
   return CloseHandle(handle);
 }
 
-void DosWriteStdout(const uint8_t* text, uint16_t length) {
-  Regs r;
-  r.ax = 0x4000;
-  r.bx = 1;
-  r.cx = length;
-  r.dx = Near(text);
-  Dos(r);
-}
+void DosWriteStdout(const uint8_t* text, uint16_t length) { WriteHandle(1, text, length); }
 
 void DosTakeOverInterrupts() {
   TakeOver(ctrl_c, DosCtrlCHandler);

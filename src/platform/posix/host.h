@@ -15,9 +15,10 @@ namespace host {
 void HostStart(int argc, const char* const* argv);
 
 // A machine with no terminal for tests: a cols x rows screen in memory, the
-// given keys, then Enter for ever, and the given command tail.  With a
-// display_fd the screen is shown there (without colour) instead of being
-// kept for a transcript.
+// given keys (a key a byte, LF as well as CR is Enter: see
+// Keyboard::TypedForTest), then Enter for ever, and the given command tail.
+// With a display_fd the screen is shown there (without colour) instead of
+// being kept for a transcript.
 void HostStartForTest(int cols, int rows, const std::string& keys, const std::string& tail,
                       int display_fd = -1);
 

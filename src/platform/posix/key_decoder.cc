@@ -79,12 +79,16 @@ bool IsDigit(uint8_t byte) { return byte >= '0' && byte <= '9'; }
 bool IsFinal(uint8_t byte) { return byte >= 0x40 && byte <= 0x7E; }
 bool IsContinuation(uint8_t byte) { return (byte & 0xC0) == 0x80; }
 
-void PushChar(char32_t c, std::deque<uint16_t>& keys) {
-  const int byte = platform::Cp437FromUnicode(c);
-  if (byte >= 0) keys.push_back(static_cast<uint16_t>(byte));
-}
-
 }  // namespace
+
+void KeyDecoder::PushChar(char32_t c, std::deque<uint16_t>& keys) {
+  const int byte = platform::Cp437FromTyped(c);
+  if (byte >= 0) {
+    keys.push_back(static_cast<uint16_t>(byte));
+  } else {
+    refusals_++;
+  }
+}
 
 void KeyDecoder::Feed(uint8_t byte, std::deque<uint16_t>& keys) {
   bool taken = true;
@@ -115,6 +119,7 @@ bool KeyDecoder::pending() const { return state_ != kGround; }
 
 void KeyDecoder::Timeout(std::deque<uint16_t>& keys) {
   if (state_ == kEsc) keys.push_back(kEscKey);
+  if (state_ == kUtf8) refusals_++;  // an unfinished character
   state_ = kGround;
   utf8_.Reset();
 }
@@ -145,7 +150,8 @@ void KeyDecoder::FeedGround(uint8_t byte, std::deque<uint16_t>& keys) {
       PushChar(c, keys);
       break;
     case platform::Utf8Decoder::kInvalid:
-      break;  // a stray continuation byte, or one that begins no character
+      refusals_++;  // a stray continuation byte, or one that begins no character
+      break;
   }
 }
 
@@ -212,8 +218,9 @@ bool KeyDecoder::FeedUtf8(uint8_t byte, std::deque<uint16_t>& keys) {
     case platform::Utf8Decoder::kInvalid:
       break;
   }
-  // The unfinished character is dropped; a byte that can begin a key of its
+  // The unfinished character is refused; a byte that can begin a key of its
   // own is fed again.
+  refusals_++;
   state_ = kGround;
   return IsContinuation(byte);
 }

@@ -19,8 +19,11 @@ class KeyDecoder {
   // Feeds one byte from the terminal; whole keys are appended to keys.
   //  - CR is 000Dh (Enter); 7Fh and 08h are 0008h (Backspace); other bytes
   //    below 80h are themselves (scan code 0).
-  //  - UTF-8 characters become their code page 437 byte; a character
-  //    without one is dropped.
+  //  - A UTF-8 character becomes the code page 437 byte that shows exactly
+  //    it.  One that the program cannot store as typed (no such byte, or
+  //    the glyph of a control code, which would act as that code) and bytes
+  //    that are no UTF-8 give no key: they are refused, and counted for
+  //    TakeRefusals, so that the user hears it.
   //  - Cursor and function keys (CSI and SS3 sequences) become keys without
   //    a character code: Up 4800h, Down 5000h, Left 4B00h, Right 4D00h,
   //    Home 4700h, End 4F00h, PgUp 4900h, PgDn 5100h, Ins 5200h, Del 5300h,
@@ -35,6 +38,13 @@ class KeyDecoder {
   // sequence is dropped.
   void Timeout(std::deque<uint16_t>& keys);
 
+  // How many keys were refused since the last call.
+  int TakeRefusals() {
+    const int n = refusals_;
+    refusals_ = 0;
+    return n;
+  }
+
   void ExpectPositionAnswer() { answers_awaited_++; }
   int answers_awaited() const { return answers_awaited_; }
   // The last answer taken out of the stream (1-based row and column).
@@ -45,6 +55,7 @@ class KeyDecoder {
   // Each returns false when the byte ends the sequence without belonging to
   // it; Feed then takes the byte as the start of a new key.
   void FeedGround(uint8_t byte, std::deque<uint16_t>& keys);
+  void PushChar(char32_t c, std::deque<uint16_t>& keys);
   bool FeedEsc(uint8_t byte, std::deque<uint16_t>& keys);
   bool FeedCsi(uint8_t byte, std::deque<uint16_t>& keys);
   bool FeedSs3(uint8_t byte, std::deque<uint16_t>& keys);
@@ -60,6 +71,7 @@ class KeyDecoder {
   bool intermediate_ = false;  // an intermediate byte: no key has one
   bool bracket_ = false;       // CSI [ x, the function keys of the Linux console
   platform::Utf8Decoder utf8_;
+  int refusals_ = 0;
   int answers_awaited_ = 0;
   bool have_answer_ = false;
   int answer_row_ = 0, answer_col_ = 0;

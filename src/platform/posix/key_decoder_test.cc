@@ -90,6 +90,46 @@ TEST(KeyDecoderTest, DecodesByteStrings) {
   }
 }
 
+// A character that cannot be stored as typed gives no key and is counted
+// as refused, once: the glyph of a control code would act as that code
+// (♪ as Enter, ← as Esc, ☺ as Ctrl-A).
+TEST(KeyDecoderTest, RefusesWhatCannotBeStoredAsTyped) {
+  struct RefusalCase {
+    const char* name;
+    std::string bytes;
+    std::vector<uint16_t> keys;
+    int refusals;
+  };
+  const RefusalCase cases[] = {
+      {"no code page 437 form",
+       "report\xe2\x82\xac.txt",
+       {'r', 'e', 'p', 'o', 'r', 't', '.', 't', 'x', 't'},
+       1},
+      {"glyph of CR", "song\xe2\x99\xaa", {'s', 'o', 'n', 'g'}, 1},
+      {"glyph of Esc",
+       "ab\xe2\x86\x90"
+       "cd",
+       {'a', 'b', 'c', 'd'},
+       1},
+      {"glyphs of editing keys",
+       "\xe2\x98\xba\xe2\x99\xa6\xe2\x99\xa0\xe2\x97\x98\xe2\x80\xbc",
+       {},
+       5},
+      {"glyph of 7Fh", "\xe2\x8c\x82", {}, 1},
+      {"look-alike", "\xce\xb2", {}, 1},
+      {"Latin-1", "new\xe9.txt", {'n', 'e', 'w', '.', 't', 'x', 't'}, 1},
+      {"stray continuation byte", "\x80x", {'x'}, 1},
+      {"valid characters are taken", "\xc3\xa9\xc3\x9f\xe2\x96\x91", {0x82, 0xE1, 0xB0}, 0},
+  };
+  for (const RefusalCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    KeyDecoder decoder;
+    EXPECT_EQ(Decode(decoder, c.bytes), c.keys);
+    EXPECT_EQ(decoder.TakeRefusals(), c.refusals);
+    EXPECT_EQ(decoder.TakeRefusals(), 0);
+  }
+}
+
 TEST(KeyDecoderTest, TimeoutEndsWhatIsUnfinished) {
   struct TimeoutCase {
     const char* name;

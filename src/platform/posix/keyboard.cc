@@ -48,15 +48,26 @@ int WaitReadable(int fd, int timeout_ms, bool wake_on_break) {
   return result;
 }
 
-bool IsContinuation(uint8_t byte) { return (byte & 0xC0) == 0x80; }
-
 }  // namespace
 
 Keyboard::Keyboard(int fd, bool terminal) : fd_(fd), terminal_(terminal), at_end_(fd < 0) {}
 
+Keyboard Keyboard::TypedForTest() {
+  Keyboard keyboard(-1, true);
+  keyboard.typed_ = true;
+  return keyboard;
+}
+
 uint16_t Keyboard::Read() {
   for (;;) {
-    if (BreakHit()) return 0;
+    if (BreakHit() || refused_) return 0;
+    if (!terminal_) {
+      uint16_t key;
+      if (TakeRedirected(&key)) return key;
+      if (refused_) return 0;
+      Fill(-1);
+      continue;
+    }
     if (keys_.empty() && at_end_) FinishInput();
     if (!keys_.empty()) {
       const uint16_t key = keys_.front();
@@ -65,10 +76,38 @@ uint16_t Keyboard::Read() {
     }
     if (at_end_) return kEnterKey;
     Fill(-1);
+    RingForRefusals();
   }
 }
 
+// A redirected input holds no keys typed ahead of time.
 void Keyboard::Flush() { keys_.clear(); }
+
+std::string Keyboard::RefusalMessage() const {
+  char text[300];
+  stream_.Describe(text, sizeof text);
+  return text;
+}
+
+bool Keyboard::TakeRedirected(uint16_t* key) {
+  for (;;) {
+    if (stream_.Take(key)) return true;
+    bool sound;
+    if (next_byte_ < bytes_.size()) {
+      sound = stream_.Feed(bytes_[next_byte_++]);
+    } else if (at_end_) {
+      sound = stream_.End();
+    } else {
+      bytes_.clear();
+      next_byte_ = 0;
+      return false;
+    }
+    if (!sound) {
+      refused_ = true;
+      return false;
+    }
+  }
+}
 
 bool Keyboard::QueryCursorPosition(int out_fd, int timeout_ms, int* col, int* row) {
   if (!terminal_) return false;
@@ -132,72 +171,27 @@ bool Keyboard::Fill(int timeout_ms) {
 }
 
 void Keyboard::Decode(const uint8_t* bytes, int length) {
+  if (!terminal_) {
+    bytes_.insert(bytes_.end(), bytes, bytes + length);
+    return;
+  }
   for (int i = 0; i < length; i++) {
-    if (terminal_) {
-      decoder_.Feed(bytes[i], keys_);
+    if (typed_) {
+      keys_.push_back(bytes[i] == '\n' ? kEnterKey : bytes[i]);
     } else {
-      DecodePlain(bytes[i]);
+      decoder_.Feed(bytes[i], keys_);
     }
   }
+}
+
+void Keyboard::RingForRefusals() {
+  const int refused = decoder_.TakeRefusals();
+  if (bell_ == nullptr) return;
+  for (int i = 0; i < refused; i++) bell_();
 }
 
 void Keyboard::FinishInput() {
-  if (terminal_) {
-    if (decoder_.pending()) decoder_.Timeout(keys_);
-  } else {
-    PushRawBytes();
-  }
-}
-
-void Keyboard::DecodePlain(uint8_t byte) {
-  if (raw_count_ == 0 && byte < 0x80) {
-    PushAscii(byte);
-    return;
-  }
-  char32_t c;
-  switch (utf8_.Feed(byte, &c)) {
-    case platform::Utf8Decoder::kMore:
-      raw_[raw_count_++] = byte;
-      return;
-    case platform::Utf8Decoder::kChar: {
-      raw_count_ = 0;
-      const int cp437 = platform::Cp437FromUnicode(c);
-      if (cp437 >= 0) {
-        PushKey(static_cast<uint16_t>(cp437));
-      } else {
-        last_was_cr_ = false;  // dropped, but it still stands between a CR and an LF
-      }
-      return;
-    }
-    case platform::Utf8Decoder::kInvalid:
-      break;
-  }
-  // The bytes are no UTF-8: they are keys as they are.  A byte that ends an
-  // unfinished character without belonging to it begins a key of its own.
-  const bool again = raw_count_ > 0 && !IsContinuation(byte);
-  if (!again) raw_[raw_count_++] = byte;
-  PushRawBytes();
-  if (again) DecodePlain(byte);
-}
-
-void Keyboard::PushAscii(uint8_t byte) {
-  if (byte == '\n' && last_was_cr_) {
-    last_was_cr_ = false;  // CR LF is one line end
-    return;
-  }
-  PushKey(byte == '\n' ? kEnterKey : byte);
-  last_was_cr_ = byte == '\r';
-}
-
-void Keyboard::PushKey(uint16_t key) {
-  last_was_cr_ = false;
-  keys_.push_back(key);
-}
-
-void Keyboard::PushRawBytes() {
-  for (int i = 0; i < raw_count_; i++) PushKey(raw_[i]);
-  raw_count_ = 0;
-  utf8_.Reset();
+  if (decoder_.pending()) decoder_.Timeout(keys_);
 }
 
 }  // namespace host

@@ -6,7 +6,10 @@
 #include <stdint.h>
 
 #include <deque>
+#include <string>
+#include <vector>
 
+#include "platform/key_stream.h"
 #include "platform/posix/key_decoder.h"
 
 namespace host {
@@ -14,17 +17,28 @@ namespace host {
 class Keyboard {
  public:
   // From a terminal the keys go through KeyDecoder.  From anything else the
-  // bytes are the keys: CR, LF and CR LF each give one Enter, UTF-8 becomes
-  // code page 437 (bytes that are no UTF-8 are taken as they are), and at the
-  // end of the input every key read is Enter.  A negative fd is an input
-  // that has already ended (only the keys of FeedForTest come).
+  // UTF-8 lines are the keys, as KeyStream makes them (at the end of the
+  // input every key read is Enter).  A negative fd is an input that has
+  // already ended (only the keys of FeedForTest come).
   Keyboard(int fd, bool terminal);
+  // For tests of the program: an input that has ended, whose bytes (given
+  // to FeedForTest) are keys as a PC keyboard types them, one a byte, with
+  // LF as well as CR the Enter key; no line of them is refused.
+  static Keyboard TypedForTest();
 
   // Waits for the next key.  Returns 0 as soon as the break flag is set
-  // (BreakHit in signals.h), also in the middle of the wait.
+  // (BreakHit in signals.h), also in the middle of the wait, and when a line
+  // of a redirected input is refused (refused() then tells).
   uint16_t Read();
+  // A line of a redirected input that cannot be typed as it stands: the
+  // program must end without acting on it.  RefusalMessage says why.
+  bool refused() const { return refused_; }
+  std::string RefusalMessage() const;
   // Drops the keys typed ahead.
   void Flush();
+  // Called for every key typed at a terminal that is refused (see
+  // KeyDecoder): the bell, so that the user hears that it was not taken.
+  void SetRefusalBell(void (*bell)()) { bell_ = bell; }
 
   // Sends CSI 6n to out_fd and waits up to timeout_ms for the answer; keys
   // typed meanwhile are kept.  Only for a terminal.  Returns 0-based values.
@@ -43,23 +57,23 @@ class Keyboard {
   void Decode(const uint8_t* bytes, int length);
   // At the end of the input: what an unfinished sequence still gives.
   void FinishInput();
+  void RingForRefusals();
   // Reads until no position answer is awaited; false on timeout or end.
   bool WaitForAnswers(int timeout_ms);
-  // A redirected input's bytes.
-  void DecodePlain(uint8_t byte);
-  void PushAscii(uint8_t byte);
-  void PushKey(uint16_t key);
-  void PushRawBytes();
+  // The next key of a redirected input, false when there is none yet.
+  bool TakeRedirected(uint16_t* key);
 
   int fd_;
   bool terminal_;
   bool at_end_ = false;
-  bool last_was_cr_ = false;
+  bool refused_ = false;
+  bool typed_ = false;  // TypedForTest
+  void (*bell_)() = nullptr;
   KeyDecoder decoder_;
-  platform::Utf8Decoder utf8_;
-  uint8_t raw_[4] = {0, 0, 0, 0};  // the bytes of an unfinished UTF-8 character
-  int raw_count_ = 0;
-  std::deque<uint16_t> keys_;
+  std::deque<uint16_t> keys_;  // from a terminal
+  platform::KeyStream stream_{platform::KeyStream::Encoding::kUtf8};
+  std::vector<uint8_t> bytes_;  // a redirected input's bytes not yet in stream_
+  size_t next_byte_ = 0;
 };
 
 }  // namespace host

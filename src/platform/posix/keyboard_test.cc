@@ -96,21 +96,43 @@ TEST_F(PipeKeyboardTest, RedirectedLinesEndInEnterAndInputEndIsEnterForever) {
 
 TEST_F(PipeKeyboardTest, CrLfAcrossReadChunksIsOneEnter) {
   Keyboard keyboard(input_[0], false);
-  const std::string first_chunk(4095, 'x');
+  // Lines of 99 characters up to the end of the first read.
+  std::string first_chunk;
+  while (first_chunk.size() < 4095) first_chunk += first_chunk.size() % 100 == 99 ? '\r' : 'x';
   WriteTo(input_[1], first_chunk + "\r\ny");
   CloseInput();
   EXPECT_EQ(ReadKeys(keyboard, 4099), Keys(first_chunk + "\ry\r\r"));
 }
 
-TEST_F(PipeKeyboardTest, UnfinishedCharacterAtInputEndIsTakenAsItIs) {
+// Once a line is refused, no key comes any more: the program must end.
+TEST_F(PipeKeyboardTest, UnfinishedCharacterAtInputEndRefusesItsLine) {
   Keyboard keyboard(input_[0], false);
-  WriteTo(input_[1], "\xc3");
+  WriteTo(input_[1], "ok\n\xc3");
   CloseInput();
-  EXPECT_EQ(ReadKeys(keyboard, 2), (std::vector<uint16_t>{0x00C3, kEnter}));
+  EXPECT_EQ(ReadKeys(keyboard, 5), (std::vector<uint16_t>{'o', 'k', kEnter, 0, 0}));
+  EXPECT_TRUE(keyboard.refused());
+  EXPECT_EQ(keyboard.RefusalMessage(),
+            "keys, line 2: \"\\xC3\": \\xC3 is not UTF-8; no file was written");
+}
+
+// A line's keys come only once the line is whole: those of a line that is
+// still being typed into the pipe wait for its end.
+TEST_F(PipeKeyboardTest, LineComesWhenItIsWhole) {
+  Keyboard keyboard(input_[0], false);
+  WriteTo(input_[1], "ab\ncd");
+  EXPECT_EQ(ReadKeys(keyboard, 3), Keys("ab\r"));
+  const int writer_fd = input_[1];
+  std::thread typist([writer_fd] {
+    usleep(20000);
+    WriteTo(writer_fd, "e\n");
+  });
+  EXPECT_EQ(ReadKeys(keyboard, 4), Keys("cde\r"));
+  typist.join();
+  EXPECT_FALSE(keyboard.refused());
 }
 
 // Redirected input given in pieces, as reads may return it, to an input
-// that has already ended.
+// that has already ended.  (KeyStream's own tests have the rest.)
 TEST(RedirectedInputTest, BytesBecomeKeys) {
   struct Case {
     const char* name;
@@ -123,18 +145,10 @@ TEST(RedirectedInputTest, BytesBecomeKeys) {
       {"LF CR is two line ends", {"\n\r"}, {kEnter, kEnter}},
       {"UTF-8 split between reads", {"\xc3", "\xa9"}, {0x0082}},
       {"UTF-8 box drawing", {"\xe2\x94\x80\xc2\xa3"}, {0x00C4, 0x009C}},
-      {"Latin-1 bytes as they are", {"\xe9t\xe9"}, {0x00E9, 't', 0x00E9}},
-      {"bytes that begin nothing", {"\x80\xff"}, {0x0080, 0x00FF}},
-      {"character without a code page 437 form dropped",
-       {"\xe4\xb8\xad"
-        "x"},
-       {'x'}},
-      {"CR cuts a character short", {"\xc3\r\nx"}, {0x00C3, kEnter, 'x'}},
-      {"lead byte cuts a character short", {"\xe9\xc3\xa9"}, {0x00E9, 0x0082}},
-      {"dropped character parts CR from LF", {"\r\xe4\xb8\xad\n"}, {kEnter, kEnter}},
       {"no escape sequences, no Backspace mapping",
        {"\x7f\x08\x1b[A"},
        {0x007F, 0x0008, kEsc, '[', 'A'}},
+      {"00h and a scan code", {std::string("a\0", 2), "\x4b"}, {'a', 0x4B00}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -142,6 +156,22 @@ TEST(RedirectedInputTest, BytesBecomeKeys) {
     for (const std::string& piece : c.pieces) Feed(keyboard, piece);
     EXPECT_EQ(ReadKeys(keyboard, static_cast<int>(c.keys.size()) + 2), WithEnters(c.keys, 2));
   }
+}
+
+TEST(RedirectedInputTest, RefusedLineGivesNoKey) {
+  for (const char* line : {"new\xe9.txt\n", "report\xe2\x82\xac.txt\n", "\xe2\x99\xaa\n"}) {
+    Keyboard keyboard(-1, false);
+    Feed(keyboard, line);
+    EXPECT_EQ(keyboard.Read(), 0) << line;
+    EXPECT_TRUE(keyboard.refused()) << line;
+  }
+}
+
+TEST(TypedForTestTest, EachByteIsAKeyAndLfIsEnter) {
+  Keyboard keyboard = Keyboard::TypedForTest();
+  Feed(keyboard, std::string("a\n\r\x82\xff\x1b[A\0", 9));
+  EXPECT_EQ(ReadKeys(keyboard, 11), (std::vector<uint16_t>{'a', kEnter, kEnter, 0x82, 0xFF, kEsc,
+                                                           '[', 'A', 0, kEnter, kEnter}));
 }
 
 TEST_F(PipeKeyboardTest, BreakFlagWinsOverWaitingKeys) {

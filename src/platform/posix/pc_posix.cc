@@ -89,6 +89,7 @@ void HostStart(int argc, const char* const* argv) {
   if (in_tty) EnterRawMode(STDIN_FILENO);
   SetRestoreOutput(out_tty ? STDOUT_FILENO : -1);
   machine.keyboard = std::make_unique<Keyboard>(STDIN_FILENO, in_tty);
+  machine.keyboard->SetRefusalBell(VidBeep);
   if (out_tty) {
     machine.display = std::make_unique<Display>(*machine.screen, STDOUT_FILENO, ColourWanted());
     int col = 0, row = rows - 1;
@@ -117,7 +118,7 @@ void HostStartForTest(int cols, int rows, const std::string& keys, const std::st
   } else {
     machine.screen->KeepHistory();
   }
-  machine.keyboard = std::make_unique<Keyboard>(-1, false);
+  machine.keyboard = std::make_unique<Keyboard>(Keyboard::TypedForTest());
   machine.keyboard->FeedForTest(reinterpret_cast<const uint8_t*>(keys.data()),
                                 static_cast<int>(keys.size()));
   machine.tail = tail.substr(0, kDosTailMax);
@@ -192,9 +193,25 @@ uint16_t VidShow() {
 
 // ---- Keyboard -------------------------------------------------------------
 
+namespace {
+
+// A line of piped keys that cannot be typed as it stands ends the program
+// before any of its keys acts, so that no file is created or emptied: the
+// console closed as at every end, one line on standard error, exit code 1.
+[[noreturn]] void RefuseKeys() {
+  DosCloseConsole();
+  DosRestoreInterrupts();
+  host::WriteAll(STDERR_FILENO, "lindra: " + machine.keyboard->RefusalMessage() + "\n");
+  DosExit(1);
+}
+
+}  // namespace
+
 uint16_t KbdRead() {
   VidShow();
-  return machine.keyboard->Read();
+  const uint16_t key = machine.keyboard->Read();
+  if (machine.keyboard->refused()) RefuseKeys();
+  return key;
 }
 
 bool KbdBreakHit() { return host::BreakHit(); }

@@ -1,0 +1,271 @@
+#include "platform/key_stream.h"
+
+#include "platform/cp437.h"
+
+namespace platform {
+namespace {
+
+constexpr uint8_t kCr = 0x0D, kLf = 0x0A;
+
+bool IsControlCode(uint32_t c) { return c < 0x20 || c == 0x7F; }
+
+}  // namespace
+
+// The bytes of a message, cut at its end.
+class KeyStream::Writer {
+ public:
+  Writer(char* out, uint16_t size) : out_(out), size_(size) {}
+  ~Writer() {
+    if (size_ > 0) out_[length_] = '\0';
+  }
+  void Byte(uint8_t b) {
+    if (length_ + 1 < size_) out_[length_++] = static_cast<char>(b);
+  }
+  void Text(const char* s) {
+    while (*s != '\0') Byte(static_cast<uint8_t>(*s++));
+  }
+  void Number(uint16_t n) {
+    char digits[6];
+    int count = 0;
+    do {
+      digits[count++] = static_cast<char>('0' + n % 10);
+      n = static_cast<uint16_t>(n / 10);
+    } while (n > 0);
+    while (count > 0) Byte(static_cast<uint8_t>(digits[--count]));
+  }
+  // 2 hex digits, as in "0Dh" and "\x0D".
+  void Hex(uint8_t b) {
+    const char* digits = "0123456789ABCDEF";
+    Byte(static_cast<uint8_t>(digits[b >> 4]));
+    Byte(static_cast<uint8_t>(digits[b & 0x0F]));
+  }
+  void Escaped(uint8_t b) {
+    Text("\\x");
+    Hex(b);
+  }
+  void Character(char32_t c) {
+    uint8_t bytes[kMaxUtf8Bytes];
+    const int n = EncodeUtf8(c, bytes);
+    for (int i = 0; i < n; i++) Byte(bytes[i]);
+  }
+  uint16_t length() const { return length_; }
+
+ private:
+  char* out_;
+  uint16_t size_;
+  uint16_t length_ = 0;
+};
+
+namespace {
+
+// The line's text in quotes: what is sound as it came, the rest escaped so
+// that the message stays one line of text.
+void QuotedText(KeyStream::Writer& w, const uint8_t* text, uint16_t length, bool utf8, bool cut) {
+  w.Byte('"');
+  Utf8Decoder decoder;
+  uint16_t start = 0;  // the first byte of the character being decoded
+  for (uint16_t i = 0; i < length; i++) {
+    const uint8_t b = text[i];
+    if (!utf8 || (!decoder.pending() && b < 0x80)) {
+      if (IsControlCode(b)) {
+        w.Escaped(b);
+      } else {
+        w.Byte(b);
+      }
+      continue;
+    }
+    const bool was_pending = decoder.pending();
+    if (!was_pending) start = i;
+    char32_t c;
+    switch (decoder.Feed(b, &c)) {
+      case Utf8Decoder::kMore:
+        break;
+      case Utf8Decoder::kChar:
+        for (uint16_t j = start; j <= i; j++) w.Byte(text[j]);
+        break;
+      case Utf8Decoder::kInvalid:
+        // The bytes so far are escaped; a byte that cut them short begins
+        // anew.
+        if (was_pending && (b & 0xC0) != 0x80) {
+          for (uint16_t j = start; j < i; j++) w.Escaped(text[j]);
+          i--;
+        } else {
+          for (uint16_t j = start; j <= i; j++) w.Escaped(text[j]);
+        }
+        break;
+    }
+  }
+  if (decoder.pending()) {
+    for (uint16_t j = start; j < length; j++) w.Escaped(text[j]);
+  }
+  if (cut) w.Text("...");
+  w.Byte('"');
+}
+
+}  // namespace
+
+bool KeyStream::Take(uint16_t* key) {
+  if (fault_ != Fault::kNone) return false;
+  if (next_key_ < ready_count_) {
+    *key = keys_[next_key_++];
+    return true;
+  }
+  if (ended_) {
+    *key = kEnterKey;
+    return true;
+  }
+  return false;
+}
+
+bool KeyStream::Feed(uint8_t byte) {
+  if (fault_ != Fault::kNone || ended_) return false;
+  if (next_key_ == ready_count_) next_key_ = ready_count_ = 0;  // the last line is out
+  if (scan_code_next_) {
+    scan_code_next_ = false;
+    KeepText(byte);
+    return AddKey(static_cast<uint16_t>(byte << 8));
+  }
+  const bool after_cr = last_was_cr_;
+  last_was_cr_ = byte == kCr;
+  if (byte == kLf && after_cr) return true;  // CR LF is one line end
+  if (byte == kCr || byte == kLf) {
+    if (utf8_.pending()) {
+      utf8_.Reset();
+      if (line_fault_ == Fault::kNone) {
+        line_fault_ = Fault::kNotUtf8;
+        fault_char_ = utf8_lead_;
+      }
+    }
+    return EndLine(true);
+  }
+  KeepText(byte);
+  if (text_cut_ && line_fault_ != Fault::kNone) return Refuse(line_fault_);
+  if (line_fault_ != Fault::kNone) return true;  // the rest of the line, for the message
+  if (encoding_ == Encoding::kUtf8 && (byte >= 0x80 || utf8_.pending())) return FeedUtf8(byte);
+  if (byte == 0x00) {
+    scan_code_next_ = true;
+    return true;
+  }
+  return AddKey(byte);
+}
+
+bool KeyStream::End() {
+  if (fault_ != Fault::kNone) return false;
+  if (ended_) return true;
+  if (next_key_ == ready_count_) next_key_ = ready_count_ = 0;
+  ended_ = true;
+  scan_code_next_ = false;  // a 00h as the last byte gives nothing
+  if (utf8_.pending() && line_fault_ == Fault::kNone) {
+    line_fault_ = Fault::kNotUtf8;
+    fault_char_ = utf8_lead_;
+  }
+  utf8_.Reset();
+  if (key_count_ == 0 && text_length_ == 0 && line_fault_ == Fault::kNone) return true;
+  return EndLine(false);
+}
+
+bool KeyStream::FeedUtf8(uint8_t byte) {
+  const bool was_pending = utf8_.pending();
+  if (!was_pending) utf8_lead_ = byte;
+  char32_t c;
+  switch (utf8_.Feed(byte, &c)) {
+    case Utf8Decoder::kMore:
+      return true;
+    case Utf8Decoder::kChar:
+      return AddCharacter(c);
+    case Utf8Decoder::kInvalid:
+      break;
+  }
+  line_fault_ = Fault::kNotUtf8;
+  fault_char_ = was_pending ? utf8_lead_ : byte;
+  return true;
+}
+
+bool KeyStream::AddCharacter(char32_t c) {
+  Cp437Refusal why;
+  const int byte = Cp437FromTyped(c, &why);
+  if (byte >= 0) return AddKey(static_cast<uint16_t>(byte));
+  line_fault_ = why == Cp437Refusal::kControlGlyph ? Fault::kControlGlyph : Fault::kNoCp437Form;
+  fault_char_ = c;
+  return true;
+}
+
+bool KeyStream::AddKey(uint16_t key) {
+  // A key with a character that the line editor keeps: not a control code,
+  // not a key without a character.
+  const uint8_t ch = static_cast<uint8_t>(key);
+  if (ch >= 0x20) char_count_++;
+  if (char_count_ > kMaxLineChars || key_count_ + 1 >= kMaxLineKeys) return Refuse(Fault::kTooLong);
+  keys_[key_count_++] = key;
+  return true;
+}
+
+bool KeyStream::EndLine(bool with_enter) {
+  if (line_fault_ != Fault::kNone) return Refuse(line_fault_);
+  if (with_enter) keys_[key_count_++] = kEnterKey;  // room is kept for it
+  ready_count_ = key_count_;
+  next_key_ = 0;
+  key_count_ = 0;
+  char_count_ = 0;
+  text_length_ = 0;
+  text_cut_ = false;
+  if (with_enter) line_number_++;
+  return true;
+}
+
+bool KeyStream::Refuse(Fault fault) {
+  fault_ = fault;
+  return false;
+}
+
+void KeyStream::KeepText(uint8_t byte) {
+  if (text_length_ < kMaxTextBytes) {
+    text_[text_length_++] = byte;
+  } else {
+    text_cut_ = true;
+  }
+}
+
+uint16_t KeyStream::Describe(char* out, uint16_t size) const {
+  Writer w(out, size);
+  w.Text("keys, line ");
+  w.Number(line_number_);
+  w.Text(": ");
+  if (fault_ == Fault::kTooLong) {
+    w.Text("longer than the ");
+    w.Number(kMaxLineChars);
+    w.Text(" characters a line holds");
+  } else {
+    DescribeCharacter(w);
+  }
+  w.Text("; no file was written");
+  return w.length();
+}
+
+void KeyStream::DescribeCharacter(Writer& w) const {
+  QuotedText(w, text_, text_length_, encoding_ == Encoding::kUtf8, text_cut_);
+  w.Text(": ");
+  switch (fault_) {
+    case Fault::kNoCp437Form:
+      w.Byte('\'');
+      w.Character(fault_char_);
+      w.Text("' has no code page 437 form");
+      break;
+    case Fault::kControlGlyph:
+      w.Byte('\'');
+      w.Character(fault_char_);
+      w.Text("' is the glyph of the control code ");
+      w.Hex(static_cast<uint8_t>(Cp437FromUnicode(fault_char_)));
+      w.Text("h, not a character");
+      break;
+    case Fault::kNotUtf8:
+      w.Escaped(static_cast<uint8_t>(fault_char_));
+      w.Text(" is not UTF-8");
+      break;
+    case Fault::kNone:
+    case Fault::kTooLong:
+      break;
+  }
+}
+
+}  // namespace platform
