@@ -39,6 +39,7 @@ add_custom_target(lindra_dos_fileops DEPENDS ${FILEOPS_COM})
 add_executable(lindra_dos_e2e_tests ${dos_tests}/dos_box.cc ${dos_tests}/dos_e2e_test.cc
                                     ${dos_tests}/host_files_test.cc)
 target_link_libraries(lindra_dos_e2e_tests PRIVATE GTest::gtest_main)
+target_include_directories(lindra_dos_e2e_tests PRIVATE ${PROJECT_SOURCE_DIR})
 target_compile_definitions(
   lindra_dos_e2e_tests PRIVATE LINDRA_COM="${LINDRA_COM}" SCRDUMP_COM="${SCRDUMP_COM}"
                                FILEOPS_COM="${FILEOPS_COM}" DOSBOX_BINARY="${LINDRA_DOSBOX}"

@@ -33,7 +33,7 @@ constexpr uint8_t kLine = 0xC4;  // horizontal line
 // only passed over by kRow, and so is the blank end of every painted row.  A
 // row that starts without a colour code is painted in the colour that the row
 // above ended with.
-const uint8_t UsageImage[kUsageImageLength] = {
+const uint8_t UsageImage[] = {
     kOnBlack,  // every painted cell is on black
     // Row 1: the title in light blue, "/ " in dark grey before each credit in magenta.
     kRow, kWhite, kSpaces, Cells(7),  // cols 0-6
@@ -92,3 +92,6 @@ const uint8_t UsageImage[kUsageImageLength] = {
     // Rows 13 to 24 left alone; the last kRow stops at the start of row 25, below the screen,
     // and nothing follows it.
     kRow, kRow, kRow, kRow, kRow, kRow, kRow, kRow, kRow, kRow, kRow, kRow, kRow};
+
+static_assert(sizeof UsageImage <= 0xFFFF, "UnCrunch takes a 16-bit length");
+const uint16_t kUsageImageLength = sizeof UsageImage;

@@ -6,10 +6,9 @@
 
 #include <stdint.h>
 
-// The number of code bytes in UsageImage; UnCrunch must be given exactly this
-// many, for the last code ends there.
-constexpr uint16_t kUsageImageLength = 414;
-
-extern const uint8_t UsageImage[kUsageImageLength];
+extern const uint8_t UsageImage[];
+// The number of code bytes in UsageImage, taken from the array itself;
+// UnCrunch must be given exactly this many, for the last code ends there.
+extern const uint16_t kUsageImageLength;
 
 #endif  // LINDRA_SCREEN_USAGE_IMAGE_H_

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "screen/uncrunch.h"
+#include "tests/data/usage_screen.h"
 
 namespace {
 
@@ -18,77 +19,6 @@ constexpr size_t kRows = 25;
 constexpr size_t kScreenBytes = kCols * kRows * 2;
 
 using Bytes = std::vector<uint8_t>;
-
-// The cells of one stretch of a row: text, n spaces, n times one byte, or
-// bytes one by one, joined with +.
-std::string Spaces(size_t n) { return std::string(n, ' '); }
-std::string Times(size_t n, uint8_t byte) { return std::string(n, static_cast<char>(byte)); }
-std::string Byte(uint8_t byte) { return Times(1, byte); }
-
-constexpr uint8_t kDot = 0xFA;   // small centred dot
-constexpr uint8_t kLine = 0xC4;  // horizontal line
-constexpr uint8_t kHyphen = 0x2D;
-
-struct Stretch {
-  size_t row;
-  size_t first_col;
-  size_t last_col;
-  uint8_t attr;
-  std::string cells;
-};
-
-// What the usage screen paints, row by row; no other cell is touched.
-const std::vector<Stretch>& UsageScreen() {
-  static const std::vector<Stretch> kScreen = {
-      {1, 0, 6, 0x0F, Spaces(7)},
-      {1, 7, 44, 0x09, "Convert Ascii to Pascal/Pcboard(PPS)  "},
-      {1, 45, 46, 0x08, "/ "},
-      {1, 47, 54, 0x05, "By Vexo "},
-      {1, 55, 56, 0x08, "/ "},
-      {1, 57, 74, 0x05, "Morvane Release'96"},
-      {2, 0, 5, 0x08, Times(4, kDot) + Times(2, kHyphen)},
-      {2, 6, 7, 0x07, Byte(kHyphen) + Byte(kLine)},
-      {2, 8, 15, 0x0F, Times(8, kLine)},
-      {2, 16, 16, 0x07, Byte(kLine)},
-      {2, 17, 19, 0x08, Times(3, kLine)},
-      {2, 20, 21, 0x07, Times(2, kLine)},
-      {2, 22, 35, 0x0F, Times(14, kLine)},
-      {2, 36, 36, 0x07, Byte(kLine)},
-      {2, 37, 37, 0x08, Byte(kLine)},
-      {2, 38, 38, 0x07, Byte(kLine)},
-      {2, 39, 45, 0x0F, Times(7, kLine)},
-      {2, 46, 47, 0x07, Byte(kLine) + Byte(kHyphen)},
-      {2, 48, 53, 0x08, Byte(kHyphen) + Times(3, kDot) + Byte(0x20) + Byte(kDot)},
-      {2, 54, 56, 0x07, Times(2, kHyphen) + Byte(kLine)},
-      {2, 57, 58, 0x0F, Times(2, kLine)},
-      {2, 59, 61, 0x07, Times(3, kLine)},
-      {2, 62, 71, 0x0F, Times(10, kLine)},
-      {2, 72, 73, 0x07, Times(2, kHyphen)},
-      {2, 74, 77, 0x08, Times(4, kDot)},
-      {4, 0, 8, 0x08, "  Usage: "},
-      {4, 9, 28, 0x0F, "lindra.exe  -Options"},
-      {6, 0, 4, 0x0F, Spaces(5)},
-      {6, 5, 9, 0x0B, "-P" + Spaces(3)},
-      {6, 10, 40, 0x03, "To Pascal Write('TexT')" + Spaces(8)},
-      {6, 41, 45, 0x0B, "-S" + Spaces(3)},
-      {6, 46, 68, 0x03, "To Pcboard Print \"TexT\""},
-      {7, 0, 4, 0x03, Spaces(5)},
-      {7, 5, 9, 0x0B, "-PL  "},
-      {7, 10, 40, 0x03, "To Pascal Writeln('TexT')" + Spaces(6)},
-      {7, 41, 45, 0x0B, "-SL  "},
-      {7, 46, 70, 0x03, "To Pcboard PrintLn \"TexT\""},
-      {9, 0, 22, 0x03, Spaces(23)},
-      {9, 23, 27, 0x0B, "-SF  "},
-      {9, 28, 50, 0x03, "To Pcboard Fdput \"TexT\""},
-      {10, 0, 22, 0x03, Spaces(23)},
-      {10, 23, 27, 0x0B, "-SFL "},
-      {10, 28, 52, 0x03, "To Pcboard Fdputln \"TexT\""},
-      {12, 0, 28, 0x03, Spaces(29)},
-      {12, 29, 33, 0x0B, "-U" + Spaces(3)},
-      {12, 34, 43, 0x03, "UserDefine"},
-  };
-  return kScreen;
-}
 
 Bytes SentinelScreen(size_t bytes) {
   Bytes cells(bytes);
@@ -116,15 +46,12 @@ Bytes Decode(const uint8_t* codes, uint16_t length, size_t bytes) {
 }
 
 TEST(UsageImageTest, PaintsExactlyTheUsageScreen) {
+  // Every other cell keeps its sentinel.
   Bytes expected = SentinelScreen(kScreenBytes);
-  for (const Stretch& s : UsageScreen()) {
-    ASSERT_EQ(s.cells.size(), s.last_col - s.first_col + 1)
-        << "row " << s.row << " col " << s.first_col;
-    for (size_t i = 0; i < s.cells.size(); i++) {
-      size_t at = (s.row * kCols + s.first_col + i) * 2;
-      expected[at] = static_cast<uint8_t>(s.cells[i]);
-      expected[at + 1] = s.attr;
-    }
+  for (const usage_screen::Cell& c : usage_screen::kCells) {
+    size_t at = (c.row * kCols + c.col) * 2;
+    expected[at] = c.ch;
+    expected[at + 1] = c.attr;
   }
   EXPECT_EQ(FirstDifference(Decode(UsageImage, kUsageImageLength, kScreenBytes), expected), "");
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dos_box.h"
+#include "tests/data/usage_screen.h"
 
 namespace dos_e2e {
 namespace {
@@ -24,66 +25,6 @@ std::string Times(int n, const std::string& s) {
   for (int i = 0; i < n; i++) text += s;
   return text;
 }
-
-struct Segment {
-  int row, col;
-  std::string text;
-  uint8_t attr;
-};
-
-// The usage image, run by run, in code page 437.
-const std::vector<Segment> kUsage = {
-    {1, 0, "       ", kWhite},
-    {1, 7, "Convert Ascii to Pascal/Pcboard(PPS)  ", kLightBlue},
-    {1, 45, "/ ", kDarkGrey},
-    {1, 47, "By Vexo ", kMagenta},
-    {1, 55, "/ ", kDarkGrey},
-    {1, 57, "Morvane Release'96", kMagenta},
-    {2, 0, Times(4, kDot) + "--", kDarkGrey},
-    {2, 6, "-" + kLine, kLightGrey},
-    {2, 8, Times(8, kLine), kWhite},
-    {2, 16, kLine, kLightGrey},
-    {2, 17, Times(3, kLine), kDarkGrey},
-    {2, 20, Times(2, kLine), kLightGrey},
-    {2, 22, Times(14, kLine), kWhite},
-    {2, 36, kLine, kLightGrey},
-    {2, 37, kLine, kDarkGrey},
-    {2, 38, kLine, kLightGrey},
-    {2, 39, Times(7, kLine), kWhite},
-    {2, 46, kLine + "-", kLightGrey},
-    {2, 48, "-" + Times(3, kDot) + " " + kDot, kDarkGrey},
-    {2, 54, "--" + kLine, kLightGrey},
-    {2, 57, Times(2, kLine), kWhite},
-    {2, 59, Times(3, kLine), kLightGrey},
-    {2, 62, Times(10, kLine), kWhite},
-    {2, 72, "--", kLightGrey},
-    {2, 74, Times(4, kDot), kDarkGrey},
-    {4, 0, "  Usage: ", kDarkGrey},
-    {4, 9, "lindra.exe  -Options", kWhite},
-    {6, 0, "     ", kWhite},
-    {6, 5, "-P   ", kLightCyan},
-    {6, 10, "To Pascal Write('TexT')        ", kCyan},
-    {6, 41, "-S   ", kLightCyan},
-    {6, 46, "To Pcboard Print \"TexT\"", kCyan},
-    {7, 0, "     ", kCyan},
-    {7, 5, "-PL  ", kLightCyan},
-    {7, 10, "To Pascal Writeln('TexT')      ", kCyan},
-    {7, 41, "-SL  ", kLightCyan},
-    {7, 46, "To Pcboard PrintLn \"TexT\"", kCyan},
-    {9, 0, "                       ", kCyan},
-    {9, 23, "-SF  ", kLightCyan},
-    {9, 28, "To Pcboard Fdput \"TexT\"", kCyan},
-    {10, 0, "                       ", kCyan},
-    {10, 23, "-SFL ", kLightCyan},
-    {10, 28, "To Pcboard Fdputln \"TexT\"", kCyan},
-    {12, 0, "                             ", kCyan},
-    {12, 29, "-U   ", kLightCyan},
-    {12, 34, "UserDefine", kCyan},
-};
-
-// Where each painted row ends; from there on the cleared screen's blanks.
-const std::pair<int, int> kRowEnds[] = {{1, 75}, {2, 78}, {4, 29},  {6, 69},
-                                        {7, 71}, {9, 51}, {10, 53}, {12, 44}};
 
 // Ctrl-Break, Ctrl-C and critical errors go to the shell's handlers again,
 // not into the memory that the program has left.
@@ -101,13 +42,11 @@ TEST_P(DosUsageTest, ClearsTheScreenPaintsTheImageAndExitsWithOne) {
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.output, "");
   const Screen& s = run.screen;
-  for (const Segment& seg : kUsage) EXPECT_TRUE(ShowsText(s, seg.row, seg.col, seg.text, seg.attr));
-  for (auto [row, end] : kRowEnds) {
-    EXPECT_TRUE(ShowsText(s, row, end, std::string(80 - end, ' '), kLightGrey)) << row;
-  }
-  // Row 0 too: " Invalid Command.." for an unknown option went before the clear.
-  for (int row : {0, 3, 5, 8, 11, 13, 14, 24}) {
-    EXPECT_TRUE(ShowsText(s, row, 0, std::string(80, ' '), kLightGrey)) << row;
+  // Every cell: the image's, and elsewhere the cleared screen's blanks in
+  // light grey; row 0 too, as " Invalid Command.." for an unknown option
+  // went before the clear.
+  for (const usage_screen::Run& r : usage_screen::ScreenRuns(kLightGrey)) {
+    EXPECT_TRUE(ShowsText(s, r.row, r.col, r.chars, r.attr)) << r.row;
   }
   EXPECT_EQ(s.CursorCol(), 1);
   EXPECT_EQ(s.CursorRow(), 14);

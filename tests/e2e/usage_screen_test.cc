@@ -1,5 +1,7 @@
 // The usage screen, as a terminal shows it: without an option, with blanks
 // only, and with an option that names no style.
+#include "tests/data/usage_screen.h"
+
 #include <gtest/gtest.h>
 
 #include "lindra_session.h"
@@ -9,74 +11,30 @@ namespace {
 
 using namespace cga;
 
-struct Segment {
-  int row, col;
-  const char* text;
-  int fg;
-};
-
-// The usage image, run by run, as the terminal must show it.
-const Segment kUsage[] = {
-    {1, 0, "       ", kWhite},
-    {1, 7, "Convert Ascii to Pascal/Pcboard(PPS)  ", kLightBlue},
-    {1, 45, "/ ", kDarkGrey},
-    {1, 47, "By Vexo ", kMagenta},
-    {1, 55, "/ ", kDarkGrey},
-    {1, 57, "Morvane Release'96", kMagenta},
-    {2, 0, "····--", kDarkGrey},
-    {2, 6, "-─", kLightGrey},
-    {2, 8, "────────", kWhite},
-    {2, 16, "─", kLightGrey},
-    {2, 17, "───", kDarkGrey},
-    {2, 20, "──", kLightGrey},
-    {2, 22, "──────────────", kWhite},
-    {2, 36, "─", kLightGrey},
-    {2, 37, "─", kDarkGrey},
-    {2, 38, "─", kLightGrey},
-    {2, 39, "───────", kWhite},
-    {2, 46, "─-", kLightGrey},
-    {2, 48, "-··· ·", kDarkGrey},
-    {2, 54, "--─", kLightGrey},
-    {2, 57, "──", kWhite},
-    {2, 59, "───", kLightGrey},
-    {2, 62, "──────────", kWhite},
-    {2, 72, "--", kLightGrey},
-    {2, 74, "····", kDarkGrey},
-    {4, 0, "  Usage: ", kDarkGrey},
-    {4, 9, "lindra.exe  -Options", kWhite},
-    {6, 0, "     ", kWhite},
-    {6, 5, "-P   ", kLightCyan},
-    {6, 10, "To Pascal Write('TexT')        ", kCyan},
-    {6, 41, "-S   ", kLightCyan},
-    {6, 46, "To Pcboard Print \"TexT\"", kCyan},
-    {7, 0, "     ", kCyan},
-    {7, 5, "-PL  ", kLightCyan},
-    {7, 10, "To Pascal Writeln('TexT')      ", kCyan},
-    {7, 41, "-SL  ", kLightCyan},
-    {7, 46, "To Pcboard PrintLn \"TexT\"", kCyan},
-    {9, 0, "                       ", kCyan},
-    {9, 23, "-SF  ", kLightCyan},
-    {9, 28, "To Pcboard Fdput \"TexT\"", kCyan},
-    {10, 0, "                       ", kCyan},
-    {10, 23, "-SFL ", kLightCyan},
-    {10, 28, "To Pcboard Fdputln \"TexT\"", kCyan},
-    {12, 0, "                             ", kCyan},
-    {12, 29, "-U   ", kLightCyan},
-    {12, 34, "UserDefine", kCyan},
-};
-
-// Where each painted row ends; the cells from there on are the cleared
-// screen's blanks in light grey.
-const std::pair<int, int> kRowEnds[] = {{1, 75}, {2, 78}, {4, 29},  {6, 69},
-                                        {7, 71}, {9, 51}, {10, 53}, {12, 44}};
+// What the terminal shows for the code page 437 bytes of the usage screen.
+std::string Utf8(const std::string& cp437) {
+  std::string text;
+  for (char ch : cp437) {
+    switch (static_cast<uint8_t>(ch)) {
+      case 0xC4:
+        text += "─";
+        break;
+      case 0xFA:
+        text += "·";
+        break;
+      default:
+        EXPECT_LT(static_cast<uint8_t>(ch), 0x80) << "no glyph for this byte here";
+        text += ch;
+    }
+  }
+  return text;
+}
 
 void ExpectUsageScreen(const PtyTerminal& term, int cols) {
-  for (const Segment& s : kUsage) EXPECT_TRUE(ShowsText(term, s.row, s.col, s.text, s.fg));
-  for (auto [row, end] : kRowEnds) {
-    EXPECT_TRUE(ShowsText(term, row, end, std::string(80 - end, ' '), kLightGrey));
-  }
-  for (int row : {0, 3, 5, 8, 11, 13, 24}) {
-    EXPECT_TRUE(ShowsText(term, row, 0, std::string(80, ' '), kLightGrey));
+  // Every cell of the first 80 columns: the image's, and elsewhere the
+  // cleared screen's blanks in light grey.  All of them are on black.
+  for (const usage_screen::Run& r : usage_screen::ScreenRuns(kLightGrey)) {
+    EXPECT_TRUE(ShowsText(term, r.row, r.col, Utf8(r.chars), r.attr & 0x0F));
   }
   // Whatever the shell showed is gone, also beyond the program's 80 columns.
   EXPECT_EQ(term.RowText(0), "");
