@@ -63,8 +63,3 @@ void RunForm() {
   IO_CHECK();
   CursorOff();
 }
-
-void FinishProgram() {
-  SetTextColor(7);
-  HaltProgram(0);
-}

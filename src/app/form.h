@@ -8,7 +8,4 @@
 // name, and with the error's number when the input cannot be opened.
 void RunForm();
 
-// The program's last step after a conversion.
-[[noreturn]] void FinishProgram();
-
 #endif  // LINDRA_APP_FORM_H_

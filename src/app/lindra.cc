@@ -15,4 +15,8 @@ void LindraMain() {
   ChooseStyle();
   RunForm();
   RunConversion();
+  // The program's final step: the text colour back to light grey, then
+  // exit code 0.
+  SetTextColor(7);
+  HaltProgram(0);
 }

@@ -1,6 +1,5 @@
 #include "app/run.h"
 
-#include "app/form.h"
 #include "app/options.h"
 #include "app/state.h"
 #include "runtime/console.h"
@@ -118,5 +117,4 @@ void RunConversion() {
   ConvertLines();
   CursorOn();
   ShowSummary();
-  FinishProgram();
 }
