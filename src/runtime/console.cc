@@ -102,6 +102,15 @@ void Write(const uint8_t* bytes, uint16_t count) {
   End(c);
 }
 
+// ReadLine's editing keys, by their character codes.
+constexpr uint8_t kCtrlA = 0x01;  // erase the whole line, as Esc
+constexpr uint8_t kCtrlD = 0x04;  // bring back one character of the kept text
+constexpr uint8_t kCtrlF = 0x06;  // bring back all of it
+constexpr uint8_t kCtrlS = 0x13;  // erase one character, as Backspace
+constexpr uint8_t kEscape = 0x1B;
+// Codes below this are control keys: never stored in a line.
+constexpr uint8_t kFirstPrintable = 0x20;
+
 // The line buffer of ReadLine outlives each call: what it still holds is the
 // kept text that Ctrl-D and Ctrl-F bring back.
 uint8_t line_buffer[kMaxLine];
@@ -208,29 +217,29 @@ void ReadLine(String& s) {
       break;
     }
     switch (ch) {
-      case 0x08:  // Backspace
-      case 0x13:  // Ctrl-S
+      case kBackspace:
+      case kCtrlS:
         if (pos > 0) {
           pos--;
           EchoErase(c);
         }
         break;
-      case 0x1B:  // Esc
-      case 0x01:  // Ctrl-A
+      case kEscape:
+      case kCtrlA:
         while (pos > 0) {
           pos--;
           EchoErase(c);
         }
         break;
-      case 0x04:  // Ctrl-D
-      case 0x06:  // Ctrl-F
+      case kCtrlD:
+      case kCtrlF:
         do {
           if (pos >= kept) break;
           PutByte(c, line_buffer[pos++]);
-        } while (ch == 0x06);
+        } while (ch == kCtrlF);
         break;
       default:
-        if (ch >= 0x20 && pos < kMaxLine) {
+        if (ch >= kFirstPrintable && pos < kMaxLine) {
           line_buffer[pos++] = ch;
           PutByte(c, ch);
           if (pos > kept) kept = pos;
