@@ -113,8 +113,6 @@ void Display::Beep() {
   Flush();
 }
 
-const char* Display::RestoreSequence() { return "\x1b[0m\x1b[?25h"; }
-
 void Display::Flush() {
   if (out_.empty()) return;
   if (!WriteAll(fd_, out_) && failure_ == 0) failure_ = errno;

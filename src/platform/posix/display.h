@@ -33,9 +33,6 @@ class Display {
   // Blanks the screen and the whole terminal.
   void Clear(uint8_t attr);
   void Beep();
-  // The sequences that put the terminal's rendition back: colours reset and
-  // the cursor shown.
-  static const char* RestoreSequence();
   // 0, or the errno of the first write to the terminal that failed.
   int failure() const { return failure_; }
 

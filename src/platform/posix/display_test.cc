@@ -208,10 +208,6 @@ TEST_F(DisplayTest, BeepGoesOutAtOnce) {
   EXPECT_EQ(Written(), "\a");
 }
 
-TEST_F(DisplayTest, RestoreSequence) {
-  EXPECT_STREQ(Display::RestoreSequence(), "\x1b[0m\x1b[?25h");
-}
-
 TEST_F(DisplayTest, RefreshIfDueWritesNothingWhenNothingChanged) {
   MakePrimed(10, 3);
   for (int i = 0; i < 3; i++) display_->RefreshIfDue();
