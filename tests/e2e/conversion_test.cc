@@ -46,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
-// Rows of a run whose form started at row f, both answers short.
+// The rows of a run from its "Working" row, row w, on; both answers short.
 void ExpectSummary(const PtyTerminal& term, int w, const std::string& count) {
   EXPECT_TRUE(ShowsText(term, w, 0, " ├─■", kDarkGrey));
   EXPECT_TRUE(ShowsText(term, w, 4, " Working", kLightCyan));
