@@ -2,13 +2,13 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <grp.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -162,6 +162,7 @@ struct ChildSetup {
   const char* slave_name;
   const char* cwd;  // null keeps the current one
   int stdin_fd;     // -1: the terminal
+  int stdout_fd;    // -1: the terminal
   int stderr_fd;    // -1: the terminal
   int error_fd;     // gets errno when the exec fails
   int uid;          // -1: the test's own user
@@ -176,10 +177,11 @@ struct ChildSetup {
   // outright.
   int tty = open(setup.slave_name, O_RDWR);
   if (tty >= 0) ioctl(tty, TIOCSCTTY, 0);
-  if (tty < 0 || dup2(setup.stdin_fd >= 0 ? setup.stdin_fd : tty, 0) < 0 || dup2(tty, 1) < 0 ||
+  if (tty < 0 || dup2(setup.stdin_fd >= 0 ? setup.stdin_fd : tty, 0) < 0 ||
+      dup2(setup.stdout_fd >= 0 ? setup.stdout_fd : tty, 1) < 0 ||
       dup2(setup.stderr_fd >= 0 ? setup.stderr_fd : tty, 2) < 0 ||
-      (setup.uid >= 0 && (setgroups(0, nullptr) != 0 || setgid(setup.uid) != 0 ||
-                          setuid(setup.uid) != 0)) ||
+      (setup.uid >= 0 &&
+       (setgroups(0, nullptr) != 0 || setgid(setup.uid) != 0 || setuid(setup.uid) != 0)) ||
       (setup.cwd != nullptr && chdir(setup.cwd) != 0)) {
     int err = errno;
     (void)!write(setup.error_fd, &err, sizeof err);
@@ -295,12 +297,17 @@ void PtyTerminal::Start(const RunOptions& options) {
   }
 
   int stdin_fds[2] = {-1, -1}, stderr_fds[2] = {-1, -1}, error_fds[2] = {-1, -1};
+  int stdout_fd = -1;
   auto close_pipes = [&] {
     for (int* fd : {&stdin_fds[0], &stdin_fds[1], &stderr_fds[0], &stderr_fds[1], &error_fds[0],
-                    &error_fds[1]}) {
+                    &error_fds[1], &stdout_fd}) {
       CloseFd(*fd);
     }
   };
+  if (!options.stdout_file.empty()) {
+    stdout_fd = open(options.stdout_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (stdout_fd < 0) throw SysError("open " + options.stdout_file);
+  }
   if ((!options.stdin_is_pty && pipe2(stdin_fds, O_CLOEXEC) != 0) ||
       (options.stderr_to_pipe && pipe2(stderr_fds, O_CLOEXEC) != 0) ||
       pipe2(error_fds, O_CLOEXEC) != 0) {
@@ -322,6 +329,7 @@ void PtyTerminal::Start(const RunOptions& options) {
                       slave_name,
                       options.cwd.empty() ? nullptr : options.cwd.c_str(),
                       stdin_fds[0],
+                      stdout_fd,
                       stderr_fds[1],
                       error_fds[1],
                       options.uid};
@@ -335,6 +343,7 @@ void PtyTerminal::Start(const RunOptions& options) {
   if (pid_ == 0) RunChild(setup);
 
   CloseFd(stdin_fds[0]);
+  CloseFd(stdout_fd);
   CloseFd(stderr_fds[1]);
   CloseFd(error_fds[1]);
   int child_errno = 0;

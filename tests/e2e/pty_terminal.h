@@ -54,6 +54,10 @@ struct RunOptions {
   std::string stdin_data;
   // Standard error to a pipe read by Stderr() instead of to the terminal.
   bool stderr_to_pipe = false;
+  // When not empty, standard output goes to this file (created or emptied)
+  // instead of to the terminal, which stays the controlling terminal, as
+  // with `program > file` typed at a shell.
+  std::string stdout_file;
   // Whether the terminal's answers to queries (CSI 6n cursor position
   // reports and the like) are typed back to the program.  When false they
   // are dropped, as by a terminal that does not answer.

@@ -12,19 +12,26 @@ namespace {
 
 bool IsBlank(uint8_t ch) { return ch == 0x20 || ch == 0x00; }
 
-// One row of cells (character, attribute) as text without trailing blanks.
 std::string RowText(const uint8_t* cells, int cols) {
+  return CellsText(cells, 0, TextWidth(cells, cols));
+}
+
+}  // namespace
+
+int TextWidth(const uint8_t* cells, int cols) {
   int end = cols;
   while (end > 0 && IsBlank(cells[(end - 1) * 2])) end--;
+  return end;
+}
+
+std::string CellsText(const uint8_t* cells, int from, int to) {
   std::string text;
-  for (int c = 0; c < end; c++) {
+  for (int c = from; c < to; c++) {
     const uint8_t ch = cells[c * 2];
     AppendUtf8(IsBlank(ch) ? U' ' : platform::Cp437Glyph(ch), text);
   }
   return text;
 }
-
-}  // namespace
 
 std::string Transcript(const TextScreen& screen) {
   std::vector<std::string> lines;

@@ -9,10 +9,11 @@
 #include <vector>
 
 #include "platform/hosted/text_screen.h"
+#include "platform/posix/monitor.h"
 
 namespace host {
 
-class Display {
+class Display : public Monitor {
  public:
   // Writes to fd.  Without colour no SGR colour is ever sent.  The screen's
   // rows are the terminal's rows; the terminal is taken to show, in every
@@ -22,19 +23,21 @@ class Display {
 
   // Draws what changed, then places the terminal's cursor on the screen's
   // cursor and shows or hides it; all in one write.
-  void Refresh();
+  void Refresh() override;
   // Refresh, but only when about 1/30 s has passed since the last one; cheap
   // to call often.
-  void RefreshIfDue();
+  void RefreshIfDue() override;
+  void BeforeKey() override { Refresh(); }
+  void Close() override { Refresh(); }
   // Draws what is pending, scrolls the screen and the terminal (a line feed
   // on its bottom row) so that what the terminal showed above stays there.
   // ScrollUp and Clear queue their bytes; they go out with the next refresh.
-  void ScrollUp(uint8_t attr);
+  void ScrollUp(uint8_t attr) override;
   // Blanks the screen and the whole terminal.
-  void Clear(uint8_t attr);
-  void Beep();
+  void Clear(uint8_t attr) override;
+  void Beep() override;
   // 0, or the errno of the first write to the terminal that failed.
-  int failure() const { return failure_; }
+  int failure() const override { return failure_; }
 
  private:
   void Flush();

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "platform/posix/keyboard.h"
 #include "platform/hosted/text_screen.h"
+#include "platform/posix/keyboard.h"
 
 namespace host {
 

@@ -11,17 +11,19 @@
 #include <string>
 
 #include "platform/cp437.h"
+#include "platform/hosted/text_screen.h"
+#include "platform/hosted/transcript.h"
+#include "platform/hosted/utf8_text.h"
 #include "platform/pc.h"
 #include "platform/posix/command_tail.h"
+#include "platform/posix/controlling_terminal.h"
 #include "platform/posix/display.h"
 #include "platform/posix/dos_files.h"
 #include "platform/posix/host.h"
 #include "platform/posix/keyboard.h"
 #include "platform/posix/signals.h"
+#include "platform/posix/teletype.h"
 #include "platform/posix/terminal.h"
-#include "platform/hosted/text_screen.h"
-#include "platform/hosted/transcript.h"
-#include "platform/hosted/utf8_text.h"
 #include "platform/posix/write_all.h"
 
 namespace host {
@@ -41,8 +43,12 @@ struct LostOutput {
 
 struct Machine {
   std::unique_ptr<TextScreen> screen;
-  std::unique_ptr<Display> display;  // null when standard output is no terminal
-  const char* display_name = "standard output";
+  // What the person at the terminal watches; null when there is nobody.
+  std::unique_ptr<Monitor> monitor;
+  const char* monitor_name = "standard output";
+  int tty = -1;  // the controlling terminal, when the screen is shown there
+  // Whether the screen's rows go to standard output as text at the end.
+  bool transcript = true;
   std::unique_ptr<Keyboard> keyboard;
   std::string tail;
   bool console_closed = false;
@@ -63,7 +69,7 @@ void NoteLostOutput(int error, const char* name) {
 void Tell(const std::string& reason) { WriteAll(STDERR_FILENO, "lindra: " + reason + "\n"); }
 
 void RefreshDuringWork() {
-  if (machine.display) machine.display->RefreshIfDue();
+  if (machine.monitor) machine.monitor->RefreshIfDue();
 }
 
 bool ColourWanted() {
@@ -71,39 +77,81 @@ bool ColourWanted() {
   return no_colour == nullptr || no_colour[0] == '\0';
 }
 
+// A terminal that says it cannot take escape sequences gets none.
+bool TerminalIsDumb() {
+  const char* term = getenv("TERM");
+  return term != nullptr && strcmp(term, "dumb") == 0;
+}
+
+// Where the screen is shown: standard output when it is a terminal, else
+// the controlling terminal when the keys are typed there (lindra > file).
+// -1 when nobody watches.
+int ChooseMonitorTerminal(bool in_tty, bool out_tty) {
+  if (out_tty) return STDOUT_FILENO;
+  if (!in_tty) return -1;
+  machine.tty = OpenControllingTerminal();
+  if (machine.tty < 0) return -1;
+  machine.monitor_name = "/dev/tty";
+  return machine.tty;
+}
+
+// Where the shell left the cursor on the terminal at fd.  The answer comes
+// back as typed input: through the keyboard when the keys come from that
+// terminal, else through the controlling terminal when fd is that one (keys
+// piped to a run at a prompt).  The bottom row when the terminal does not
+// say.
+void PlaceCursor(int fd, bool in_tty) {
+  const int cols = machine.screen->cols(), rows = machine.screen->rows();
+  int col = 0, row = rows - 1;
+  bool found = false;
+  if (in_tty) {
+    // Shown on the controlling terminal, the screen gets its answer on the
+    // keyboard only when that is the controlling terminal too.
+    found = (fd == STDOUT_FILENO || IsControllingTerminal(STDIN_FILENO)) &&
+            machine.keyboard->QueryCursorPosition(fd, kPositionTimeoutMs, &col, &row);
+  } else if (IsControllingTerminal(fd)) {
+    const int tty = OpenControllingTerminal();
+    if (tty >= 0) {
+      found = QueryCursorThrough(tty, kPositionTimeoutMs, &col, &row);
+      close(tty);
+    }
+  }
+  if (found) {
+    col = std::clamp(col, 0, cols - 1);
+    row = std::clamp(row, 0, rows - 1);
+  } else {
+    col = 0;
+    row = rows - 1;
+  }
+  machine.screen->SetCursor(col, row);
+}
+
 }  // namespace
 
 void HostStart(int argc, const char* const* argv) {
   InstallSignalHandlers();
-  bool in_tty = IsTerminal(STDIN_FILENO);
-  bool out_tty = IsTerminal(STDOUT_FILENO);
+  const bool in_tty = IsTerminal(STDIN_FILENO);
+  const bool out_tty = IsTerminal(STDOUT_FILENO);
+  const int fd = ChooseMonitorTerminal(in_tty, out_tty);
+  const bool dumb = TerminalIsDumb();
   int cols = 80, rows = 25;
-  if (out_tty && TerminalSize(STDOUT_FILENO, &cols, &rows)) {
+  if (fd >= 0 && TerminalSize(fd, &cols, &rows)) {
     cols = std::clamp(cols, 1, kMaxColumns);
     rows = std::clamp(rows, 1, kMaxRows);
-  } else {
-    cols = 80;
-    rows = 25;
   }
   machine.screen = std::make_unique<TextScreen>(cols, rows);
+  machine.transcript = !out_tty;
+  if (machine.transcript) machine.screen->KeepHistory();
   if (in_tty) EnterRawMode(STDIN_FILENO);
-  SetRestoreOutput(out_tty ? STDOUT_FILENO : -1);
+  SetRestoreOutput(fd >= 0 && !dumb ? fd : -1);
   machine.keyboard = std::make_unique<Keyboard>(STDIN_FILENO, in_tty);
   machine.keyboard->SetRefusalBell(VidBeep);
-  if (out_tty) {
-    machine.display = std::make_unique<Display>(*machine.screen, STDOUT_FILENO, ColourWanted());
-    int col = 0, row = rows - 1;
-    if (in_tty &&
-        machine.keyboard->QueryCursorPosition(STDOUT_FILENO, kPositionTimeoutMs, &col, &row)) {
-      col = std::clamp(col, 0, cols - 1);
-      row = std::clamp(row, 0, rows - 1);
-    } else {
-      col = 0;
-      row = rows - 1;
-    }
-    machine.screen->SetCursor(col, row);
-  } else {
-    machine.screen->KeepHistory();
+  if (fd >= 0 && dumb) {
+    // Plain text from the top, as the transcript: no position to ask for.
+    machine.monitor = std::make_unique<Teletype>(*machine.screen, fd);
+  } else if (fd >= 0) {
+    machine.monitor = std::make_unique<Display>(*machine.screen, fd, ColourWanted());
+    PlaceCursor(fd, in_tty);
   }
   machine.tail = CommandTail(argc, argv);
   SetFileActivityHook(RefreshDuringWork);
@@ -114,7 +162,8 @@ void HostStartForTest(int cols, int rows, const std::string& keys, const std::st
   machine = Machine();
   machine.screen = std::make_unique<TextScreen>(cols, rows);
   if (display_fd >= 0) {
-    machine.display = std::make_unique<Display>(*machine.screen, display_fd, false);
+    machine.monitor = std::make_unique<Display>(*machine.screen, display_fd, false);
+    machine.transcript = false;
   } else {
     machine.screen->KeepHistory();
   }
@@ -165,30 +214,40 @@ void VidGetCursorShape(uint8_t* start, uint8_t* end) { machine.screen->GetCursor
 void VidSetCursorShape(uint8_t start, uint8_t end) { machine.screen->SetCursorShape(start, end); }
 
 void VidScrollUp(uint8_t attr) {
-  if (machine.display) {
-    machine.display->ScrollUp(attr);
+  if (machine.monitor) {
+    machine.monitor->ScrollUp(attr);
   } else {
     machine.screen->ScrollUp(attr);
   }
 }
 
 void VidClear(uint8_t attr) {
-  if (machine.display) {
-    machine.display->Clear(attr);
+  if (machine.monitor) {
+    machine.monitor->Clear(attr);
   } else {
     machine.screen->Clear(attr);
   }
 }
 
 void VidBeep() {
-  if (machine.display) machine.display->Beep();
+  if (machine.monitor) machine.monitor->Beep();
 }
 
-uint16_t VidShow() {
-  if (!machine.display) return 0;
-  machine.display->Refresh();
-  host::NoteLostOutput(machine.display->failure(), machine.display_name);
+namespace host {
+namespace {
+
+uint16_t MonitorFailure() {
+  NoteLostOutput(machine.monitor->failure(), machine.monitor_name);
   return machine.lost.error;
+}
+
+}  // namespace
+}  // namespace host
+
+uint16_t VidShow() {
+  if (!machine.monitor) return 0;
+  machine.monitor->Refresh();
+  return host::MonitorFailure();
 }
 
 // ---- Keyboard -------------------------------------------------------------
@@ -199,7 +258,7 @@ namespace {
 // before any of its keys acts, so that no file is created or emptied: the
 // console closed as at every end, one line on standard error, exit code 1.
 [[noreturn]] void RefuseKeys() {
-  DosCloseConsole();
+  if (DosCloseConsole() != 0) DosExplainLastError();
   DosRestoreInterrupts();
   host::WriteAll(STDERR_FILENO, "lindra: " + machine.keyboard->RefusalMessage() + "\n");
   DosExit(1);
@@ -207,8 +266,9 @@ namespace {
 
 }  // namespace
 
+// A failure to show the screen here is kept and reported by the next VidShow.
 uint16_t KbdRead() {
-  VidShow();
+  if (machine.monitor) machine.monitor->BeforeKey();
   const uint16_t key = machine.keyboard->Read();
   if (machine.keyboard->refused()) RefuseKeys();
   return key;
@@ -260,9 +320,12 @@ void DosRestoreInterrupts() {
 uint16_t DosCloseConsole() {
   if (machine.console_closed) return machine.lost.error;
   machine.console_closed = true;
-  if (machine.display) {
-    VidShow();
-  } else if (machine.screen && !host::WriteAll(STDOUT_FILENO, host::Transcript(*machine.screen))) {
+  if (machine.monitor) {
+    machine.monitor->Close();
+    host::MonitorFailure();
+  }
+  if (machine.transcript && machine.screen &&
+      !host::WriteAll(STDOUT_FILENO, host::Transcript(*machine.screen))) {
     host::NoteLostOutput(errno, "standard output");
   }
   return machine.lost.error;

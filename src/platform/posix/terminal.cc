@@ -107,6 +107,20 @@ void RestoreTerminal() {
   }
 }
 
+void LeaveRawMode() {
+  // A signal handler may restore too: it waits until this is done.
+  sigset_t all, old;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &old);
+  const int fd = saved_fd;
+  if (fd >= 0) {
+    tcsetattr(fd, TCSANOW, &saved_modes);
+    saved_fd = -1;
+  }
+  if (restore_output < 0) restore_armed = false;
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+}
+
 void SetRestoreOutput(int out_fd) {
   // Tested here, because isatty is not safe in a signal handler.
   restore_output = (out_fd >= 0 && IsTerminal(out_fd)) ? out_fd : -1;

@@ -13,6 +13,9 @@ bool TerminalSize(int fd, int* cols, int* rows);
 // control.  Ctrl-C still raises SIGINT (the Ctrl-Break key); Ctrl-Z and
 // Ctrl-\ reach the program as keys.  Saves the modes first.
 bool EnterRawMode(int fd);
+// Puts back the modes that EnterRawMode saved, now; the rendition reset
+// that RestoreTerminal writes is still to come.
+void LeaveRawMode();
 // Puts back the saved modes and writes the rendition reset to out_fd (when
 // that is a terminal).  Safe in a signal handler; does nothing twice.
 void RestoreTerminal();

@@ -1,0 +1,37 @@
+// What shows the screen to the person at the terminal while the program
+// runs: a terminal that takes VT sequences (Display), or a dumb one that
+// takes plain text only (Teletype).
+#ifndef LINDRA_PLATFORM_POSIX_MONITOR_H_
+#define LINDRA_PLATFORM_POSIX_MONITOR_H_
+
+#include <stdint.h>
+
+namespace host {
+
+class Monitor {
+ public:
+  virtual ~Monitor() = default;
+
+  // The console has written: what it wrote is shown now, if this terminal
+  // can show it before more comes.
+  virtual void Refresh() = 0;
+  // Long work without console output: shown now and then, cheap to call.
+  virtual void RefreshIfDue() = 0;
+  // The program is about to wait for a key: what the person must see to
+  // type it is shown now.
+  virtual void BeforeKey() = 0;
+  // The program ends: everything is shown.
+  virtual void Close() = 0;
+  // The screen and the terminal scroll up one row; the new bottom row is
+  // blank in attr.
+  virtual void ScrollUp(uint8_t attr) = 0;
+  // The screen and the terminal blank in attr.
+  virtual void Clear(uint8_t attr) = 0;
+  virtual void Beep() = 0;
+  // 0, or the errno of the first write to the terminal that failed.
+  virtual int failure() const = 0;
+};
+
+}  // namespace host
+
+#endif  // LINDRA_PLATFORM_POSIX_MONITOR_H_
