@@ -9,12 +9,13 @@ option(LINDRA_DOS "Build LINDRA.COM when g++ and ld can target 16-bit DOS" ON)
 set(LINDRA_DOS_DIR ${CMAKE_BINARY_DIR}/dos)
 # -march=i386: later targets bring CMOV, which some emulators cannot run.
 # The memory functions that gcc still calls are in src/platform/dos/support.cc.
+# A text file's buffer is one DOS record of 128 bytes (LINDRA_FILE_BLOCK).
 set(LINDRA_DOS_TARGET_FLAGS -m16 -march=i386)
 set(LINDRA_DOS_CXX_FLAGS
   -std=c++20 -Wall -Wextra ${LINDRA_DOS_TARGET_FLAGS} -ffreestanding -fno-exceptions -fno-rtti
   -fno-pie -fno-pic -fno-stack-protector -fno-asynchronous-unwind-tables -fno-threadsafe-statics
   -fno-tree-loop-distribute-patterns -mpreferred-stack-boundary=2 -ffunction-sections
-  -fdata-sections -Os -I${PROJECT_SOURCE_DIR}/src)
+  -fdata-sections -Os -DLINDRA_FILE_BLOCK=128 -I${PROJECT_SOURCE_DIR}/src)
 
 function(lindra_dos_toolchain_works result)
   set(${result} FALSE PARENT_SCOPE)

@@ -1,10 +1,12 @@
 // Fuzzes the reading of input lines: a file holding the fuzz bytes is read
 // with AtEndOfFile and ReadLineFrom, the way the conversion run reads its
-// input, through the real host file layer and the 128-byte buffer.  The
-// lines must be those of a plain byte-by-byte model of the line rules.  The
-// same bytes are read again with a Ctrl-Z and junk behind them, which must
-// change nothing, and once more with a read error part-way, before which
-// every line must still be right.
+// input, through the real host file layer, with the DOS build's 128-byte
+// buffer and with this host's block, once from the file's start and once
+// straddling the end of the first block.  The lines must be those of a
+// plain byte-by-byte model of the line rules.  The same bytes are read
+// again with a Ctrl-Z and junk behind them, which must change nothing, and
+// once more with a read error part-way, before which every line must still
+// be right.
 #include <errno.h>
 #include <fcntl.h>
 #include <stdint.h>
@@ -108,7 +110,7 @@ std::string Text(const String& s) {
 // Reads the file as the conversion run does, stopping at the first failure
 // as its I/O check would.  No input of n lines gives more than n lines, so
 // max_lines stops a reader that would loop for ever.
-Reading ReadAll(const std::string& path, size_t max_lines) {
+Reading ReadAll(const std::string& path, size_t max_lines, BufferIndex size) {
   Reading r;
   IOResultCode();
   static TextFile f;  // big: kept out of the stack
@@ -116,7 +118,7 @@ Reading ReadAll(const std::string& path, size_t max_lines) {
   FUZZ_CHECK(path.size() <= 255, "the scratch path fits a name");
   name.length = static_cast<uint8_t>(path.size());
   memcpy(name.text, path.data(), path.size());
-  OpenForReading(f, name);
+  OpenForReading(f, name, size);
   FUZZ_CHECK(IOResultCode() == 0, "the scratch file opens for reading");
   for (;;) {
     const bool end = AtEndOfFile(f);
@@ -188,14 +190,21 @@ void CheckFaultedReading(const Reading& r, const Lines& expected) {
   }
 }
 
-}  // namespace
+// Whole lines of CR LF that make up n bytes (n = 1: a lone CR), to put the
+// fuzz bytes where a block ends.
+std::string Filler(size_t n) {
+  std::string bytes;
+  while (n - bytes.size() > 80) bytes += std::string(62, 'f') + "\r\n";
+  const size_t rest = n - bytes.size();
+  if (rest >= 2) bytes += std::string(rest - 2, 'g') + "\r\n";
+  if (rest == 1) bytes += "\r";
+  return bytes;
+}
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const ScratchFile scratch;
-  const std::string bytes(reinterpret_cast<const char*>(data), size);
+void CheckReading(const std::string& bytes, const ScratchFile& scratch, BufferIndex size) {
   const Lines expected = ModelLines(bytes);
 
-  Reading plain = ReadAll(scratch.Write(bytes), expected.size());
+  Reading plain = ReadAll(scratch.Write(bytes), expected.size(), size);
   FUZZ_CHECK(!plain.failed, "a whole file reads without failure");
   FUZZ_CHECK(plain.lines == expected, "the lines are the model's");
 
@@ -203,12 +212,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // there change no line and add none.
   std::string junk(bytes.rbegin(), bytes.rend());
   junk += "\r\nafter\x1a\n";
-  Reading stopped = ReadAll(scratch.Write(bytes + '\x1a' + junk), expected.size());
+  Reading stopped = ReadAll(scratch.Write(bytes + '\x1a' + junk), expected.size(), size);
   FUZZ_CHECK(!stopped.failed, "a file with a Ctrl-Z reads without failure");
   FUZZ_CHECK(stopped.lines == expected, "bytes behind a Ctrl-Z change nothing");
 
   host::SetFileFaultForTest(host::kAnyFileHandle, host::FileFaultOp::kRead, FaultPoint(bytes), EIO);
-  Reading faulted = ReadAll(scratch.Write(bytes), expected.size());
+  Reading faulted = ReadAll(scratch.Write(bytes), expected.size(), size);
   CheckFaultedReading(faulted, expected);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const ScratchFile scratch;
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  CheckReading(bytes, scratch, 128);
+  CheckReading(bytes, scratch, kFileBufferSize);
+  // The middle of the bytes at the end of the first block.
+  const size_t into = std::min<size_t>(size / 2, kFileBufferSize);
+  CheckReading(Filler(kFileBufferSize - into) + bytes, scratch, kFileBufferSize);
   return 0;
 }

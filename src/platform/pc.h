@@ -75,6 +75,15 @@ void KbdRestoreBreak();
 
 // ---- DOS ------------------------------------------------------------------
 
+// The block in which the host moves file data best, and so the size of a
+// text file's buffer: a block then goes to or from the system with no other
+// copy.  DOS moves 128-byte records (its build sets LINDRA_FILE_BLOCK); the
+// other hosts 64 KiB a system call.
+#ifndef LINDRA_FILE_BLOCK
+#define LINDRA_FILE_BLOCK 65536
+#endif
+constexpr uint32_t kFileBlock = LINDRA_FILE_BLOCK;
+
 // The longest command tail: DOS keeps it in 128 bytes of the program
 // segment prefix, the last one for the CR that ends it.
 inline constexpr uint8_t kDosTailMax = 127;
@@ -102,12 +111,16 @@ inline constexpr uint16_t kDosGeneralFailure = kDosDeviceError + 0x0C;
 // call returns 0 or the DOS error number of its failure.
 uint16_t DosOpen(const uint8_t* name, uint8_t length, uint16_t* handle);
 uint16_t DosCreate(const uint8_t* name, uint8_t length, uint16_t* handle);
-uint16_t DosRead(uint16_t handle, uint8_t* buffer, uint16_t count, uint16_t* got);
-uint16_t DosWrite(uint16_t handle, const uint8_t* buffer, uint16_t count, uint16_t* written);
+// A read or write moves at most one block (kFileBlock).
+uint16_t DosRead(uint16_t handle, uint8_t* buffer, uint32_t count, uint32_t* got);
+uint16_t DosWrite(uint16_t handle, const uint8_t* buffer, uint32_t count, uint32_t* written);
 uint16_t DosClose(uint16_t handle);
 
 // Writes bytes to standard output directly, not through the console.
 void DosWriteStdout(const uint8_t* text, uint16_t length);
+// Writes one line to standard error (handle 2), ended as the host ends
+// lines; for notices once the screen work is over.
+void DosWriteStderrLine(const uint8_t* text, uint16_t length);
 
 // Takes over and gives back the Ctrl-C and critical-error handlers.
 void DosTakeOverInterrupts();

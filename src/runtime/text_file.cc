@@ -10,19 +10,37 @@ constexpr uint8_t kLf = 0x0A;
 constexpr uint8_t kCtrlZ = 0x1A;
 constexpr uint16_t kMaxLine = 255;
 
+// Counts the LFs of the block just read up to its first CR or Ctrl-Z, for
+// as long as no CR has been seen: after that a file is no Unix text file,
+// and a block costs nothing more.
+void NoteLoneLfs(TextFile& f) {
+  ReadNotes& notes = f.notes;
+  if (notes.cr_seen || notes.ctrl_z_seen) return;
+  uint32_t lfs = 0;
+  for (BufferIndex i = 0; i < f.end; i++) {
+    const uint8_t b = f.buffer[i];
+    if (b == kCr) notes.cr_seen = true;
+    if (b == kCtrlZ) notes.ctrl_z_seen = true;
+    if (b == kCr || b == kCtrlZ) break;
+    if (b == kLf) lfs++;
+  }
+  notes.lfs_before_cr += lfs < ~notes.lfs_before_cr ? lfs : ~notes.lfs_before_cr;
+}
+
 // Refills an empty read buffer; false at the end of the file or on failure.
 bool Refill(TextFile& f) {
-  uint16_t got = 0;
-  uint16_t error = DosRead(f.handle, f.buffer, kFileBufferSize, &got);
+  uint32_t got = 0;
+  uint16_t error = DosRead(f.handle, f.buffer, f.size, &got);
   f.pos = 0;
-  f.end = static_cast<uint8_t>(error == 0 ? got : 0);
+  f.end = static_cast<BufferIndex>(error == 0 && got <= f.size ? got : 0);
   if (error != 0) SetIOResult(error);
+  NoteLoneLfs(f);
   return f.end > 0;
 }
 
 void Flush(TextFile& f) {
   if (f.pos == 0) return;
-  uint16_t written = 0;
+  uint32_t written = 0;
   uint16_t error = DosWrite(f.handle, f.buffer, f.pos, &written);
   if (error == 0 && written < f.pos) error = kDosDiskFull;
   if (error != 0) SetIOResult(error);
@@ -32,7 +50,6 @@ void Flush(TextFile& f) {
 // ---- Taking a line out of the buffer, 16 bytes at a time -------------------
 
 constexpr unsigned kChunk = 16;
-static_assert(kFileBufferSize % kChunk == 0, "the buffer holds whole chunks");
 
 #if defined(__SSE2__)
 
@@ -98,27 +115,32 @@ unsigned ScanChunk(const uint8_t* from, uint8_t* to = nullptr) {
 
 int Min(int a, int b) { return a < b ? a : b; }
 
+bool EndsLine(uint8_t b) { return b == kCr || b == kCtrlZ; }
+
 // The slow way of TakeLine, a byte at a time from i, where the line's
 // byte i goes to s.text[d]; for the few bytes that chunks cannot take.
-uint8_t TakeLineBytes(const TextFile& f, int i, int d, String& s) {
-  for (; i < f.end && f.buffer[i] != kCr && f.buffer[i] != kCtrlZ; i++) {
+BufferIndex TakeLineBytes(const TextFile& f, int i, int d, String& s) {
+  const int end = f.end;
+  for (; i < end && !EndsLine(f.buffer[i]); i++) {
     if (d < kMaxLine) s.text[d++] = f.buffer[i];
   }
   s.length = static_cast<uint8_t>(d);
-  return static_cast<uint8_t>(i);
+  return static_cast<BufferIndex>(i);
 }
 
 // The index of the CR or Ctrl-Z that ends the line from f.pos on, or f.end,
 // for a line that has filled s: the rest of it is dropped.  As in TakeLine,
 // a chunk may reach past f.end.
-uint8_t SkipLine(const TextFile& f) {
+BufferIndex SkipLine(const TextFile& f) {
+  const int end = f.end;
+  const int size = f.size;
   int i = f.pos;
-  for (; i < f.end && i + static_cast<int>(kChunk) <= kFileBufferSize; i += kChunk) {
+  for (; i < end && i + static_cast<int>(kChunk) <= size; i += kChunk) {
     unsigned at = ScanChunk(f.buffer + i);
-    if (at < kChunk) return static_cast<uint8_t>(Min(i + static_cast<int>(at), f.end));
+    if (at < kChunk) return static_cast<BufferIndex>(Min(i + static_cast<int>(at), end));
   }
-  while (i < f.end && f.buffer[i] != kCr && f.buffer[i] != kCtrlZ) i++;
-  return static_cast<uint8_t>(Min(i, f.end));
+  while (i < end && !EndsLine(f.buffer[i])) i++;
+  return static_cast<BufferIndex>(Min(i, end));
 }
 
 // Appends to s the bytes of the line from f.pos on, as far as s has room,
@@ -132,15 +154,14 @@ uint8_t SkipLine(const TextFile& f) {
 // of which those before i belong to this line and are in s already, so they
 // go to the same place again.  What chunks cannot take (a line that starts
 // in the last 16 bytes, or nears 255) goes a byte at a time.
-uint8_t TakeLine(const TextFile& f, String& s) {
-  if (s.length == kMaxLine) return SkipLine(f);
-  constexpr int kLastChunk = kFileBufferSize - kChunk;
+BufferIndex TakeLine(const TextFile& f, String& s) {
+  const int last_chunk = f.size - kChunk;
   const int start = f.pos;
   int i = start;         // the next byte of the buffer to look at
   int d = s.length;      // where byte i goes in s
   unsigned at = kChunk;  // the line's end in the chunk at i
   // The chunk at i must lie in the buffer, start before f.end and fit in s.
-  const int last = Min(Min(kLastChunk, f.end - 1), start + (kMaxLine - kChunk) - d);
+  const int last = Min(Min(last_chunk, f.end - 1), start + (kMaxLine - kChunk) - d);
   if (i <= last) {
     const uint8_t* from = f.buffer + i;
     const uint8_t* const final = f.buffer + last;
@@ -153,26 +174,90 @@ uint8_t TakeLine(const TextFile& f, String& s) {
     i = static_cast<int>(from - f.buffer);
     d = static_cast<int>(to - s.text);
   }
-  if (at == kChunk && i < f.end) {
+  if (at == kChunk && i < static_cast<int>(f.end)) {
     // The rest of the buffer, as its last chunk, which starts back bytes
     // before i.
-    const int back = i - kLastChunk;
-    if (back <= 0 || start > kLastChunk || d - back + kChunk > kMaxLine) {
+    const int back = i - last_chunk;
+    if (back <= 0 || start > last_chunk || d - back + kChunk > kMaxLine) {
       return TakeLineBytes(f, i, d, s);
     }
-    i = kLastChunk;
+    i = last_chunk;
     d -= back;
     at = ScanChunk(f.buffer + i, s.text + d);
   }
   int stop = Min(i + static_cast<int>(at), f.end);
   s.length = static_cast<uint8_t>(d + (stop - i));
-  return static_cast<uint8_t>(stop);
+  return static_cast<BufferIndex>(stop);
 }
 
-void Open(TextFile& f, const String& name, FileMode mode) {
+// A whole line, for one whose end, or its 256th byte, lies in the buffer
+// with a byte behind it, as nearly every line of a large block does: the
+// chunks need no check against the buffer's end, and the CR's LF is there.
+// The first 255 bytes go as chunks, the last of them starting at byte
+// 255 - 16.  False for a longer line, which has then filled s, its further
+// bytes to be dropped.
+bool TakeWholeLine(TextFile& f, String& s) {
+  constexpr unsigned kLastChunk = kMaxLine - kChunk;
+  const uint8_t* const from = f.buffer + f.pos;
+  unsigned length = 0;
+  unsigned at;
+  for (;;) {
+    at = ScanChunk(from + length, s.text + length);
+    if (at < kChunk || length == kLastChunk) break;
+    length = length + kChunk < kLastChunk ? length + kChunk : kLastChunk;
+  }
+  length += at;
+  if (length == kMaxLine && !EndsLine(from[kMaxLine])) {
+    s.length = kMaxLine;
+    f.pos = static_cast<BufferIndex>(f.pos + kMaxLine);
+    return false;
+  }
+  s.length = static_cast<uint8_t>(length);
+  f.pos = static_cast<BufferIndex>(f.pos + length);
+  if (f.buffer[f.pos] == kCtrlZ) return true;
+  f.pos++;  // past the CR, and past an LF right behind it
+  if (f.buffer[f.pos] == kLf) f.pos++;
+  return true;
+}
+
+// ReadLineFrom for a line that may cross blocks: s holds its first bytes
+// already.
+bool ReadLineRest(TextFile& f, String& s) {
+  bool refilled = false;
+  bool cut = false;
+  for (;;) {
+    if (f.pos == f.end) {
+      refilled = true;
+      if (!Refill(f)) break;
+    }
+    BufferIndex stop;
+    if (s.length == kMaxLine) {
+      stop = SkipLine(f);
+      cut = cut || stop != f.pos;
+    } else {
+      stop = TakeLine(f, s);
+    }
+    f.pos = stop;
+    if (stop == f.end) continue;  // the line goes on in the next block
+    if (f.buffer[stop] == kCtrlZ) break;
+    f.pos++;  // past the CR, and past an LF right behind it
+    if (f.pos == f.end) {
+      refilled = true;
+      if (!Refill(f)) break;
+    }
+    if (f.buffer[f.pos] == kLf) f.pos++;
+    break;
+  }
+  if (cut && f.notes.cut_lines != ~uint32_t{0}) f.notes.cut_lines++;
+  return refilled;
+}
+
+void Open(TextFile& f, const String& name, FileMode mode, BufferIndex size) {
   f.name = name;
+  f.size = size;
   f.pos = 0;
   f.end = 0;
+  f.notes = ReadNotes();
   f.mode = kFileClosed;
   uint16_t error = mode == kFileReading ? DosOpen(name.text, name.length, &f.handle)
                                         : DosCreate(name.text, name.length, &f.handle);
@@ -185,9 +270,13 @@ void Open(TextFile& f, const String& name, FileMode mode) {
 
 }  // namespace
 
-void OpenForReading(TextFile& f, const String& name) { Open(f, name, kFileReading); }
+void OpenForReading(TextFile& f, const String& name, BufferIndex size) {
+  Open(f, name, kFileReading, size);
+}
 
-void CreateForWriting(TextFile& f, const String& name) { Open(f, name, kFileWriting); }
+void CreateForWriting(TextFile& f, const String& name, BufferIndex size) {
+  Open(f, name, kFileWriting, size);
+}
 
 bool AtEndOfFileRefilling(TextFile& f) {
   if (f.mode != kFileReading) return true;
@@ -198,24 +287,10 @@ bool AtEndOfFileRefilling(TextFile& f) {
 bool ReadLineFrom(TextFile& f, String& s) {
   s.length = 0;
   if (f.mode != kFileReading) return false;
-  bool refilled = false;
-  for (;;) {
-    if (f.pos == f.end) {
-      refilled = true;
-      if (!Refill(f)) return true;
-    }
-    uint8_t stop = TakeLine(f, s);
-    f.pos = stop;
-    if (stop == f.end) continue;  // the line goes on in the next block
-    if (f.buffer[stop] == kCtrlZ) return refilled;
-    f.pos++;  // past the CR, and past an LF right behind it
-    if (f.pos == f.end) {
-      refilled = true;
-      if (!Refill(f)) return true;
-    }
-    if (f.buffer[f.pos] == kLf) f.pos++;
-    return refilled;
+  if (kFileBufferSize > kMaxLine + 1 && f.end - f.pos > kMaxLine + 1 && TakeWholeLine(f, s)) {
+    return false;
   }
+  return ReadLineRest(f, s);
 }
 
 [[gnu::noinline]] void CopyBytes(uint8_t* to, const uint8_t* from, unsigned n) {
@@ -226,13 +301,13 @@ bool PutFlushing(TextFile& f, const uint8_t* bytes, uint16_t count) {
   if (f.mode != kFileWriting) return false;
   bool flushed = false;
   while (count > 0) {
-    uint16_t room = static_cast<uint16_t>(kFileBufferSize - f.pos);
-    uint16_t n = count < room ? count : room;
+    const uint32_t room = f.size - f.pos;
+    const uint16_t n = static_cast<uint16_t>(count < room ? count : room);
     CopyBytes(f.buffer + f.pos, bytes, n);
-    f.pos = static_cast<uint8_t>(f.pos + n);
+    f.pos = static_cast<BufferIndex>(f.pos + n);
     bytes += n;
     count = static_cast<uint16_t>(count - n);
-    if (f.pos == kFileBufferSize) {
+    if (f.pos == f.size) {
       Flush(f);
       flushed = true;
     }

@@ -1,5 +1,8 @@
-// Text files read and written line by line through a 128-byte buffer.  A
-// failure sets the I/O result (system.h); the caller's I/O check acts on it.
+// Text files read and written line by line through a buffer of one host
+// block (kFileBlock: 128 bytes on DOS, 64 KiB on the other hosts), so that a
+// block goes to or from the system with no other copy and a line is scanned
+// and copied once on each side.  A failure sets the I/O result (system.h);
+// the caller's I/O check acts on it.
 //
 // A conversion makes these calls for every line, so the work that stays in
 // the buffer is inline; only a block read or written goes to the system.
@@ -11,25 +14,57 @@
 
 #include <stdint.h>
 
+#include "platform/pc.h"
 #include "runtime/pstring.h"
 
 enum FileMode : uint8_t { kFileClosed, kFileReading, kFileWriting };
 
-constexpr uint16_t kFileBufferSize = 128;
+constexpr uint32_t kFileBufferSize = kFileBlock;
+
+// A place in the buffer: 16 bits for DOS's records, which keeps its code
+// small, 32 for the larger blocks of the other hosts.
+template <bool kWide>
+struct BufferIndexOf {
+  using Type = uint16_t;
+};
+template <>
+struct BufferIndexOf<true> {
+  using Type = uint32_t;
+};
+using BufferIndex = BufferIndexOf<(kFileBufferSize > 0x7FFF)>::Type;
+static_assert(kFileBufferSize <= static_cast<BufferIndex>(~BufferIndex{0}) / 2,
+              "a place in the buffer, and a place one past it, fit a BufferIndex");
+static_assert(kFileBufferSize >= 128 && kFileBufferSize % 32 == 0,
+              "the buffer holds whole chunks of the line scan");
+
+// What reading found that the line rules pass over without a word, for the
+// notices after a conversion: the LFs read while no CR had been seen (once
+// one has, the file is no Unix text file and counting stops), and the lines
+// cut at 255 characters.  Nothing behind a Ctrl-Z counts.
+struct ReadNotes {
+  uint32_t lfs_before_cr = 0;
+  uint32_t cut_lines = 0;
+  bool cr_seen = false;
+  bool ctrl_z_seen = false;
+};
 
 struct TextFile {
   String name;  // used whole, however long: a cut name would open another file
   uint16_t handle = 0;
   FileMode mode = kFileClosed;
-  uint8_t pos = 0;  // next byte to read, or bytes pending output
-  uint8_t end = 0;  // bytes held by the buffer when reading
+  BufferIndex size = kFileBufferSize;  // the part of the buffer in use
+  BufferIndex pos = 0;                 // next byte to read, or bytes pending output
+  BufferIndex end = 0;                 // bytes held by the buffer when reading
+  ReadNotes notes;
   uint8_t buffer[kFileBufferSize];
 };
 
 // Opens an existing file read-only; a failure only sets the I/O result.
-void OpenForReading(TextFile& f, const String& name);
+// The buffer moves size bytes at a time: the whole block, unless a test
+// asks for a smaller one (a multiple of 32, at least 128).
+void OpenForReading(TextFile& f, const String& name, BufferIndex size = kFileBufferSize);
 // Creates the file, or empties an existing one.
-void CreateForWriting(TextFile& f, const String& name);
+void CreateForWriting(TextFile& f, const String& name, BufferIndex size = kFileBufferSize);
 
 // The parts of the operations below that go to the system: AtEndOfFile
 // with a refill of the buffer, and appending bytes with a write of each
@@ -53,30 +88,60 @@ inline bool AtEndOfFile(TextFile& f) {
 // is never read past.  True when it read a block from the system.
 bool ReadLineFrom(TextFile& f, String& s);
 
+namespace text_file_detail {
+
+constexpr unsigned kMove = 16;
+// Room for any string moved as whole chunks of kMove bytes.
+constexpr uint32_t kWideRoom = 256;
+
+// Copies the n bytes of a string's text (at most 255, of which all may be
+// read) as whole moves of 16 bytes, the last one ending at byte n; up to 16
+// bytes at to may be written for a shorter string.
+inline void MoveText(uint8_t* to, const uint8_t* from, unsigned n) {
+  if (n <= kMove) {
+    __builtin_memcpy(to, from, kMove);
+    return;
+  }
+  for (unsigned i = 0; i + kMove < n; i += kMove) __builtin_memcpy(to + i, from + i, kMove);
+  __builtin_memcpy(to + n - kMove, from + n - kMove, kMove);
+}
+
+}  // namespace text_file_detail
+
 // Appends the characters of s.  True when it wrote a block to the system.
 inline bool WriteTo(TextFile& f, const String& s) {
-  constexpr unsigned kMove = 16;
-  const unsigned room = kFileBufferSize - f.pos;
-  // A buffer left short of full needs no write.
-  if (f.mode != kFileWriting || s.length >= room) return PutFlushing(f, s.text, s.length);
-  // A short string goes as one move of 16 bytes where the buffer has room
-  // for them (a string holds 255 bytes, so the move may read past s).
-  if (s.length <= kMove && room >= kMove) {
-    __builtin_memcpy(f.buffer + f.pos, s.text, kMove);
-  } else {
-    CopyBytes(f.buffer + f.pos, s.text, s.length);
+  using namespace text_file_detail;
+  if (f.mode == kFileWriting) {
+    const BufferIndex room = static_cast<BufferIndex>(f.size - f.pos);
+    // With room for any string the moves may write past its end: those
+    // bytes are not pending and are written over by the next ones.
+    if (kFileBufferSize > kWideRoom && room >= kWideRoom) {
+      MoveText(f.buffer + f.pos, s.text, s.length);
+      f.pos = static_cast<BufferIndex>(f.pos + s.length);
+      return false;
+    }
+    // A buffer left short of full needs no write.  A short string goes as
+    // one move of 16 bytes where the buffer has room for them.
+    if (s.length < room) {
+      if (s.length <= kMove && room >= kMove) {
+        __builtin_memcpy(f.buffer + f.pos, s.text, kMove);
+      } else {
+        CopyBytes(f.buffer + f.pos, s.text, s.length);
+      }
+      f.pos = static_cast<BufferIndex>(f.pos + s.length);
+      return false;
+    }
   }
-  f.pos = static_cast<uint8_t>(f.pos + s.length);
-  return false;
+  return PutFlushing(f, s.text, s.length);
 }
 
 // Appends CR LF.  True when it wrote a block to the system.
 inline bool EndLineTo(TextFile& f) {
   static constexpr uint8_t kLineEnd[] = {0x0D, 0x0A};
-  if (f.mode == kFileWriting && f.pos + 2 < kFileBufferSize) {
+  if (f.mode == kFileWriting && f.pos + 2u < f.size) {
     f.buffer[f.pos] = kLineEnd[0];
     f.buffer[f.pos + 1] = kLineEnd[1];
-    f.pos = static_cast<uint8_t>(f.pos + 2);
+    f.pos = static_cast<BufferIndex>(f.pos + 2);
     return false;
   }
   return PutFlushing(f, kLineEnd, sizeof kLineEnd);

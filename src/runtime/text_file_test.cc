@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -45,14 +46,35 @@ std::string Text(size_t n, char first = 'a') {
   return text;
 }
 
-// Text files on real files in a temporary directory.
-class TextFileTest : public ::testing::Test {
+// Whole lines of about 60 bytes, ended by CR LF, that make up exactly n
+// bytes: what stands before the bytes under test, so that those meet the
+// end of a block as the test wants.  n = 1 is one lone CR.
+std::string Filler(size_t n) {
+  std::string bytes;
+  while (n - bytes.size() > 124) bytes += Text(60, 'f') + "\r\n";
+  size_t rest = n - bytes.size();
+  if (rest > 62) {
+    bytes += Text(rest / 2 - 2, 'g') + "\r\n";
+    rest = n - bytes.size();
+  }
+  if (rest >= 2) bytes += Text(rest - 2, 'h') + "\r\n";
+  if (rest == 1) bytes += "\r";
+  return bytes;
+}
+
+// Text files on real files in a temporary directory, with the buffer of
+// the DOS build (128 bytes) and that of this host (one block).
+class TextFileTest : public ::testing::TestWithParam<BufferIndex> {
  protected:
   void SetUp() override {
     host::ResetFilesForTest();
     IOResultCode();
-    char dir[] = "/tmp/lindra_text_file_XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
+    // Shared memory where there is some: the files are many, and larger
+    // than a block.
+    struct stat st;
+    std::string base = stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode) ? "/dev/shm" : "/tmp";
+    std::string dir = base + "/lindra_text_file_XXXXXX";
+    ASSERT_NE(mkdtemp(dir.data()), nullptr);
     dir_ = dir;
     StrAssign(name_, (dir_ + "/file").c_str());
   }
@@ -60,6 +82,14 @@ class TextFileTest : public ::testing::Test {
     host::ResetFilesForTest();
     unlink((dir_ + "/file").c_str());
     rmdir(dir_.c_str());
+  }
+
+  BufferIndex Size() const { return GetParam(); }
+  // The filler before a case that puts the end of a block `before` bytes
+  // into it.
+  std::string Before(size_t before) const {
+    const size_t blocks = before == 0 ? 1 : (before + Size() - 1) / Size();
+    return Filler(blocks * Size() - before);
   }
 
   void Put(const std::string& bytes) { std::ofstream(dir_ + "/file", std::ios::binary) << bytes; }
@@ -72,7 +102,7 @@ class TextFileTest : public ::testing::Test {
   // lines than bytes, should the reader stop moving on.
   Lines ReadAll(const std::string& bytes) {
     Put(bytes);
-    OpenForReading(file_, name_);
+    OpenForReading(file_, name_, Size());
     EXPECT_EQ(IOResultCode(), 0);
     Lines lines;
     while (lines.size() <= bytes.size() && !AtEndOfFile(file_)) {
@@ -94,29 +124,71 @@ class TextFileTest : public ::testing::Test {
 
   std::string dir_;
   String name_;
-  TextFile file_;
+  static TextFile file_;  // big: kept out of the stack
 };
 
-// The reader takes 16 bytes at a time, and the last 16 of a block, or a
-// byte at a time where a line starts in them or nears 255 bytes.  These
-// lines put line ends and starts at every offset of a chunk and of a block.
-TEST_F(TextFileTest, ReadsTheLinesOfTheRulesWhereverTheyFallInTheBlocks) {
+TextFile TextFileTest::file_;
+
+INSTANTIATE_TEST_SUITE_P(BufferSizes, TextFileTest, ::testing::Values(128, kFileBufferSize),
+                         [](const auto& info) { return "Of" + std::to_string(info.param); });
+
+// The places where a block ends that the line rules must not notice.  Each
+// case is the bytes from where the first block ends, `before` bytes before
+// its end.
+struct BoundaryCase {
+  const char* what;
+  size_t before;
+  std::string bytes;
+};
+
+TEST_P(TextFileTest, ReadsTheLinesOfTheRulesAcrossTheEndOfABlock) {
+  const BoundaryCase kCases[] = {
+      {"CR last in a block, its LF first in the next", 4, "abc\r\ndef\r\n"},
+      {"CR and LF first in a block", 0, "\r\nabc\r\n"},
+      {"CR first in a block, its LF second", 3, "abc\r\ndef"},
+      {"lone CR last in a block", 4, "abc\rdef\r\n"},
+      {"LF first in a block, behind a CR LF", 2, "\r\n\nabc\r\n"},
+      {"Ctrl-Z first in a block", 0, "\x1a\r\nafter\r\n"},
+      {"Ctrl-Z last in a block", 1, "\x1a\r\nafter\r\n"},
+      {"Ctrl-Z last in a block, in a line", 4, "abc\x1a\r\nafter\r\n"},
+      {"255 characters across", 100, Text(255) + "\r\nnext\r\n"},
+      {"256 characters across", 100, Text(256) + "\r\nnext\r\n"},
+      {"300 characters across", 100, Text(300) + "\r\nnext\r\n"},
+      {"255 characters, the 255th last in a block", 255, Text(255) + "\r\nnext"},
+      {"256 characters, the 256th first in a block", 255, Text(256) + "\r\nnext"},
+      {"300 characters ending in the next block", 290, Text(300) + "\r\nnext"},
+      {"no final line end, across", 3, "abcdef"},
+      {"no final line end, at the end of the block", 3, "abc"},
+      {"a 300-character last line with no line end", 100, Text(300)},
+  };
+  for (const BoundaryCase& c : kCases) {
+    std::string bytes = Before(c.before) + c.bytes;
+    ASSERT_EQ(ReadAll(bytes), ModelLines(bytes)) << c.what;
+  }
+}
+
+// The reader takes chunks of bytes, and the last of a block, or a byte at
+// a time where a line starts in them or nears 255 bytes.  These lines put
+// line ends and starts at every offset of a chunk and of the end of a block.
+TEST_P(TextFileTest, ReadsTheLinesOfTheRulesWhereverTheyFallInTheBlocks) {
   const size_t kLengths[] = {0,   1,   2,   15,  16,  17,  31,  70,  111, 112, 113, 127,
                              128, 129, 200, 238, 239, 240, 254, 255, 256, 300, 600};
+  const std::string before = Size() > 128 ? Filler(Size() - 128) : "";
   for (size_t lead = 0; lead < 130; lead++) {
     for (size_t n : kLengths) {
-      std::string bytes = Text(lead, 'A') + "\r\n" + Text(n) + "\r\n" + Text(n, 'b') + "\r" +
-                          Text(n, 'c') + "\n" + Text(n, 'd') + "\r\r\n" + Text(n, 'e');
+      std::string bytes = before + Text(lead, 'A') + "\r\n" + Text(n) + "\r\n" + Text(n, 'b') +
+                          "\r" + Text(n, 'c') + "\n" + Text(n, 'd') + "\r\r\n" + Text(n, 'e');
       ASSERT_EQ(ReadAll(bytes), ModelLines(bytes)) << "lead " << lead << ", lines of " << n;
     }
   }
 }
 
-TEST_F(TextFileTest, CtrlZEndsTheInputAtAnyOffset) {
+TEST_P(TextFileTest, CtrlZEndsTheInputAtAnyOffset) {
+  const std::string before = Size() > 128 ? Filler(Size() - 128) : "";
   for (size_t at = 0; at < 300; at++) {
     std::string bytes = Text(300);
     bytes[at] = kCtrlZ;
-    bytes += "\r\nafter\r\n";
+    bytes = before + bytes + "\r\nafter\r\n";
     ASSERT_EQ(ReadAll(bytes), ModelLines(bytes)) << "Ctrl-Z at " << at;
   }
 }
@@ -124,10 +196,12 @@ TEST_F(TextFileTest, CtrlZEndsTheInputAtAnyOffset) {
 // A short last block leaves bytes of the block before behind it in the
 // buffer: line ends among them are not the file's, and nor is the end of
 // those bytes, for a line that is being kept or one that has filled 255.
-TEST_F(TextFileTest, BytesLeftInTheBufferFromTheBlockBeforeDoNotCount) {
-  std::string ends = Text(128);
+TEST_P(TextFileTest, BytesLeftInTheBufferFromTheBlockBeforeDoNotCount) {
+  std::string ends = Text(Size());
   for (size_t i = 3; i < ends.size(); i += 5) ends[i] = kCr;
-  const std::string kBefore[] = {ends, Text(256), Text(300), Text(400)};
+  const std::string kBefore[] = {ends, Filler(Size() - 128) + Text(256),
+                                 Filler(Size() - 128) + Text(300),
+                                 Filler(Size() - 128) + Text(400)};
   for (const std::string& before : kBefore) {
     for (size_t tail = 1; tail < 40; tail++) {
       std::string bytes = before + Text(tail, 'A');
@@ -136,23 +210,37 @@ TEST_F(TextFileTest, BytesLeftInTheBufferFromTheBlockBeforeDoNotCount) {
   }
 }
 
-// The writer moves short strings as 16 bytes and others with memcpy, and
-// writes out each block that fills; every byte must arrive once, in order,
-// wherever in the buffer a string starts.
-TEST_F(TextFileTest, WritesEveryByteWhereverTheBufferStands) {
-  const size_t kLengths[] = {0, 1, 2, 15, 16, 17, 100, 111, 112, 113, 126, 127, 128, 129, 255};
-  for (size_t lead = 0; lead < 130; lead++) {
+// The writer moves strings as whole chunks where the buffer has room for
+// any string, short ones as 16 bytes and others with memcpy near its end,
+// and writes out each block that fills; every byte must arrive once, in
+// order, wherever in the buffer a string starts.
+TEST_P(TextFileTest, WritesEveryByteWhereverTheBufferStands) {
+  const size_t kLengths[] = {0,   1,   2,   15,  16,  17,  31,  32,  33,  100,
+                             111, 112, 113, 126, 127, 128, 129, 240, 241, 255};
+  // Strings start at every place of the last 128 bytes of the first block,
+  // and of the 300 in a larger one, where the room for a whole string ends.
+  const size_t base = Size() > 128 ? Size() - 300 : 0;
+  const size_t leads = Size() - base + 2;
+  const String filler = Str(Text(250, 'f'));
+  std::string before;
+  while (before.size() + 250 <= base) before += Text(250, 'f');
+  const String rest = Str(Text(base - before.size(), 'F'));
+  before += Text(base - before.size(), 'F');
+  for (size_t lead = 0; lead < leads; lead++) {
+    const String lead_text = Str(Text(lead % 256, 'A'));
     for (size_t n : kLengths) {
-      CreateForWriting(file_, name_);
+      CreateForWriting(file_, name_, Size());
       ASSERT_EQ(IOResultCode(), 0);
-      WriteTo(file_, Str(Text(lead, 'A')));
+      for (size_t i = 0; i < base / 250; i++) WriteTo(file_, filler);
+      WriteTo(file_, rest);
+      WriteTo(file_, lead_text);
       WriteTo(file_, Str(Text(n)));
       EndLineTo(file_);
       WriteTo(file_, Str(Text(n, 'b')));
       EndLineTo(file_);
       CloseFile(file_);
       ASSERT_EQ(IOResultCode(), 0);
-      ASSERT_EQ(Got(), Text(lead, 'A') + Text(n) + "\r\n" + Text(n, 'b') + "\r\n")
+      ASSERT_EQ(Got(), before + Text(lead % 256, 'A') + Text(n) + "\r\n" + Text(n, 'b') + "\r\n")
           << "lead " << lead << ", string of " << n;
     }
   }
@@ -160,8 +248,8 @@ TEST_F(TextFileTest, WritesEveryByteWhereverTheBufferStands) {
 
 // The conversion checks I/O only after an operation that says it went to
 // the system; one that failed must always say so.
-TEST_F(TextFileTest, AnOperationThatFailsSaysItWentToTheSystem) {
-  CreateForWriting(file_, name_);
+TEST_P(TextFileTest, AnOperationThatFailsSaysItWentToTheSystem) {
+  CreateForWriting(file_, name_, Size());
   ASSERT_EQ(IOResultCode(), 0);
   host::SetFileFaultForTest(host::kAnyFileHandle, host::FileFaultOp::kWrite, 70000, ENOSPC);
   int failures = 0;
@@ -178,7 +266,7 @@ TEST_F(TextFileTest, AnOperationThatFailsSaysItWentToTheSystem) {
   std::string bytes;
   for (int i = 0; i < 2000; i++) bytes += Text(i % 200) + "\r\n";
   Put(bytes);
-  OpenForReading(file_, name_);
+  OpenForReading(file_, name_, Size());
   ASSERT_EQ(IOResultCode(), 0);
   host::SetFileFaultForTest(host::kAnyFileHandle, host::FileFaultOp::kRead, 70000, EIO);
   failures = 0;

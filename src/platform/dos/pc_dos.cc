@@ -371,13 +371,13 @@ uint16_t DosCreate(const uint8_t* name, uint8_t length, uint16_t* handle) {
 namespace {
 
 // A read (3Fh) or write (40h) of count bytes at buffer; *moved gets how
-// many went through, 0 on failure.
-uint16_t Transfer(uint16_t function, uint16_t handle, const uint8_t* buffer, uint16_t count,
-                  uint16_t* moved) {
+// many went through, 0 on failure.  A text file moves one 128-byte record.
+uint16_t Transfer(uint16_t function, uint16_t handle, const uint8_t* buffer, uint32_t count,
+                  uint32_t* moved) {
   Regs r;
   r.ax = function;
   r.bx = handle;
-  r.cx = count;
+  r.cx = static_cast<uint16_t>(count);
   r.dx = Near(buffer);
   uint16_t error = Dos(r);
   *moved = error == 0 ? r.ax : 0;
@@ -386,11 +386,11 @@ uint16_t Transfer(uint16_t function, uint16_t handle, const uint8_t* buffer, uin
 
 }  // namespace
 
-uint16_t DosRead(uint16_t handle, uint8_t* buffer, uint16_t count, uint16_t* got) {
+uint16_t DosRead(uint16_t handle, uint8_t* buffer, uint32_t count, uint32_t* got) {
   return Transfer(0x3F00, handle, buffer, count, got);
 }
 
-uint16_t DosWrite(uint16_t handle, const uint8_t* buffer, uint16_t count, uint16_t* written) {
+uint16_t DosWrite(uint16_t handle, const uint8_t* buffer, uint32_t count, uint32_t* written) {
   return Transfer(0x4000, handle, buffer, count, written);
 }
 
@@ -400,6 +400,12 @@ uint16_t DosClose(uint16_t handle) {
 }
 
 void DosWriteStdout(const uint8_t* text, uint16_t length) { WriteHandle(1, text, length); }
+
+void DosWriteStderrLine(const uint8_t* text, uint16_t length) {
+  static const uint8_t kLineEnd[] = {0x0D, 0x0A};
+  WriteHandle(2, text, length);
+  WriteHandle(2, kLineEnd, sizeof kLineEnd);
+}
 
 void DosTakeOverInterrupts() {
   TakeOver(ctrl_c, DosCtrlCHandler);

@@ -20,8 +20,10 @@ namespace {
 // FILES=20 that leaves 15 for the program's own files.
 constexpr uint16_t kFirstHandle = 5;
 constexpr int kMaxHandles = 15;
-// One system call moves this much, whatever the size of the program's calls.
-constexpr size_t kBufferSize = 64 * 1024;
+// One system call moves this much, whatever the size of the program's calls;
+// it is the block of a text file's buffer, which therefore goes straight to
+// the system.
+constexpr size_t kBufferSize = kFileBlock;
 
 enum class Mode { kClosed, kReading, kWriting };
 
@@ -153,17 +155,24 @@ uint16_t Remember(Handle& h, uint16_t dos, int error) {
 
 uint16_t Report(const Handle& h) { return Fail(h.name, h.error, h.error_errno); }
 
-// Writes out every pending byte.  A write that stores nothing, with no
-// reason given, is a full disk.
-uint16_t Flush(int index) {
+// Writes n bytes at data.  A write that stores nothing, with no reason
+// given, is a full disk.
+uint16_t WriteOut(int index, const uint8_t* data, size_t n) {
   Handle& h = g_handles[index];
   size_t done = 0;
-  while (done < h.end) {
-    ssize_t moved = Transfer(index, true, h.buffer.get() + done, h.end - done);
+  while (done < n) {
+    ssize_t moved = Transfer(index, true, const_cast<uint8_t*>(data) + done, n - done);
     if (moved < 0) return Remember(h, DosErrorFromErrno(errno), errno);
     if (moved == 0) return Remember(h, kDosDiskFull, ENOSPC);
     done += static_cast<size_t>(moved);
   }
+  return 0;
+}
+
+// Writes out every pending byte.
+uint16_t Flush(int index) {
+  Handle& h = g_handles[index];
+  if (uint16_t e = WriteOut(index, h.buffer.get(), h.end)) return e;
   h.end = 0;
   return 0;
 }
@@ -296,9 +305,18 @@ uint16_t FileCreate(const std::string& name, uint16_t* handle) {
 
 namespace {
 
+// Reads a whole block straight into the caller's buffer, the handle's own
+// being empty: *got grows by the bytes read, 0 at the end of the file.
+uint16_t ReadDirect(int index, uint8_t* buffer, uint32_t* got) {
+  ssize_t moved = Transfer(index, false, buffer + *got, kBufferSize);
+  if (moved < 0) return Remember(g_handles[index], DosErrorFromErrno(errno), errno);
+  *got += static_cast<uint32_t>(moved);
+  return 0;
+}
+
 // FileRead for a request that the buffer cannot serve alone.
-[[gnu::noinline]] uint16_t ReadRefilling(uint16_t handle, uint8_t* buffer, uint16_t count,
-                                         uint16_t* got) {
+[[gnu::noinline]] uint16_t ReadRefilling(uint16_t handle, uint8_t* buffer, uint32_t count,
+                                         uint32_t* got) {
   *got = 0;
   Handle* h = Lookup(handle);
   if (h == nullptr) return BadHandle(handle);
@@ -306,6 +324,12 @@ namespace {
   const int index = handle - kFirstHandle;
   while (*got < count) {
     if (h->error != 0) break;
+    if (h->pos == h->end && count - *got >= kBufferSize) {
+      const uint32_t before = *got;
+      if (ReadDirect(index, buffer, got) != 0) break;
+      if (*got == before) return 0;
+      continue;
+    }
     if (h->pos == h->end) {
       if (Refill(index) != 0) break;
       if (h->end == 0) return 0;
@@ -313,7 +337,7 @@ namespace {
     size_t n = std::min<size_t>(count - *got, h->end - h->pos);
     memcpy(buffer + *got, h->buffer.get() + h->pos, n);
     h->pos += n;
-    *got = static_cast<uint16_t>(*got + n);
+    *got = static_cast<uint32_t>(*got + n);
   }
   if (h->error == 0 || *got > 0) return 0;
   uint16_t error = Report(*h);
@@ -322,9 +346,10 @@ namespace {
 }
 
 // FileWrite for bytes that fill the buffer, or a handle that cannot take
-// them.
-[[gnu::noinline]] uint16_t WriteFlushing(uint16_t handle, const uint8_t* buffer, uint16_t count,
-                                         uint16_t* written) {
+// them.  Whole blocks, with nothing pending before them, go straight to the
+// system.
+[[gnu::noinline]] uint16_t WriteFlushing(uint16_t handle, const uint8_t* buffer, uint32_t count,
+                                         uint32_t* written) {
   *written = 0;
   Handle* h = Lookup(handle);
   if (h == nullptr) return BadHandle(handle);
@@ -333,6 +358,11 @@ namespace {
   const int index = handle - kFirstHandle;
   size_t done = 0;
   while (done < count) {
+    if (h->end == 0 && count - done >= kBufferSize) {
+      if (WriteOut(index, buffer + done, kBufferSize) != 0) return Report(*h);
+      done += kBufferSize;
+      continue;
+    }
     size_t n = std::min<size_t>(count - done, kBufferSize - h->end);
     memcpy(h->buffer.get() + h->end, buffer + done, n);
     h->end += n;
@@ -351,7 +381,7 @@ namespace {
 // failure after some bytes were handed out is kept for the next call, so
 // that the bytes read before it still count.  Most calls find their bytes
 // in the buffer and need nothing else.
-uint16_t FileRead(uint16_t handle, uint8_t* buffer, uint16_t count, uint16_t* got) {
+uint16_t FileRead(uint16_t handle, uint8_t* buffer, uint32_t count, uint32_t* got) {
   Handle* h = Lookup(handle);
   if (h == nullptr || h->mode != Mode::kReading || h->error != 0 || count > h->end - h->pos) {
     return ReadRefilling(handle, buffer, count, got);
@@ -365,7 +395,7 @@ uint16_t FileRead(uint16_t handle, uint8_t* buffer, uint16_t count, uint16_t* go
 // Collects bytes and writes them out when the buffer is full.  Once a write
 // has failed the file lacks bytes, so every later write fails the same way.
 // Most calls leave the buffer short of full and need nothing else.
-uint16_t FileWrite(uint16_t handle, const uint8_t* buffer, uint16_t count, uint16_t* written) {
+uint16_t FileWrite(uint16_t handle, const uint8_t* buffer, uint32_t count, uint32_t* written) {
   Handle* h = Lookup(handle);
   if (h == nullptr || h->mode != Mode::kWriting || h->error != 0 || count >= kBufferSize - h->end) {
     return WriteFlushing(handle, buffer, count, written);

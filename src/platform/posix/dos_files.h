@@ -1,6 +1,7 @@
 // DOS file handles on POSIX files.  A handle buffers up to 64 KiB on the
 // host, as DOS's disk buffers did, so a file costs one system call per
-// 64 KiB, whatever the size of the program's own reads and writes.  Errors
+// 64 KiB, whatever the size of the program's own reads and writes; a read
+// or write of a whole 64 KiB block goes straight to the system.  Errors
 // are DOS error numbers; a failure is reported by the call it belongs to or,
 // for buffered output, at the latest by Close.
 #ifndef LINDRA_PLATFORM_POSIX_DOS_FILES_H_
@@ -23,8 +24,8 @@ uint16_t FileOpen(const std::string& name, uint16_t* handle);
 // program has open (same device and inode, so also through a link) is not
 // emptied: that is access denied, 5.
 uint16_t FileCreate(const std::string& name, uint16_t* handle);
-uint16_t FileRead(uint16_t handle, uint8_t* buffer, uint16_t count, uint16_t* got);
-uint16_t FileWrite(uint16_t handle, const uint8_t* buffer, uint16_t count, uint16_t* written);
+uint16_t FileRead(uint16_t handle, uint8_t* buffer, uint32_t count, uint32_t* got);
+uint16_t FileWrite(uint16_t handle, const uint8_t* buffer, uint32_t count, uint32_t* written);
 uint16_t FileClose(uint16_t handle);
 
 // The last failure: the name of its file and the host's reason, for the line

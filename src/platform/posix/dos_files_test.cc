@@ -81,10 +81,10 @@ class DosFilesTest : public ::testing::Test {
   }
 
   // Writes bytes in calls of `chunk` bytes; returns the first failure.
-  static uint16_t WriteAll(uint16_t handle, const std::vector<uint8_t>& bytes, uint16_t chunk) {
+  static uint16_t WriteAll(uint16_t handle, const std::vector<uint8_t>& bytes, uint32_t chunk) {
     for (size_t at = 0; at < bytes.size(); at += chunk) {
-      uint16_t n = static_cast<uint16_t>(std::min<size_t>(chunk, bytes.size() - at));
-      uint16_t written = 0;
+      uint32_t n = static_cast<uint32_t>(std::min<size_t>(chunk, bytes.size() - at));
+      uint32_t written = 0;
       if (uint16_t e = FileWrite(handle, bytes.data() + at, n, &written)) return e;
       EXPECT_EQ(n, written);
     }
@@ -93,11 +93,11 @@ class DosFilesTest : public ::testing::Test {
 
   // Reads to the end in calls of `chunk` bytes; *error gets the failure
   // that stopped it, if any.
-  static std::vector<uint8_t> ReadAll(uint16_t handle, uint16_t chunk, uint16_t* error) {
+  static std::vector<uint8_t> ReadAll(uint16_t handle, uint32_t chunk, uint16_t* error) {
     std::vector<uint8_t> bytes;
     std::vector<uint8_t> block(chunk);
     for (;;) {
-      uint16_t got = 0;
+      uint32_t got = 0;
       *error = FileRead(handle, block.data(), chunk, &got);
       if (*error != 0 || got == 0) return bytes;
       bytes.insert(bytes.end(), block.begin(), block.begin() + got);
@@ -198,7 +198,7 @@ TEST_F(DosFilesTest, CreateRefusesAFileThatAHandleHolds) {
 TEST_F(DosFilesTest, CreateRefusesAFileBeingWritten) {
   uint16_t first, second;
   ASSERT_EQ(0, FileCreate(Path("out"), &first));
-  uint16_t written;
+  uint32_t written;
   ASSERT_EQ(0, FileWrite(first, reinterpret_cast<const uint8_t*>("abc"), 3, &written));
   EXPECT_EQ(5, FileCreate(Path("out"), &second));
   EXPECT_EQ(0, FileClose(first));
@@ -214,14 +214,15 @@ TEST_F(DosFilesTest, CreateEmptiesAnExistingFile) {
 }
 
 struct Chunks {
-  uint16_t write;
-  uint16_t read;
+  uint32_t write;
+  uint32_t read;
 };
 
 class DosFilesRoundTripTest : public DosFilesTest, public ::testing::WithParamInterface<Chunks> {};
 
 // Calls of every size, crossing the 64 KiB buffer at odd places, must give
-// back exactly the bytes written.
+// back exactly the bytes written; whole 64 KiB blocks, as text files move
+// them, go past the buffer, also after and before smaller calls.
 TEST_P(DosFilesRoundTripTest, GivesBackExactlyTheBytesWritten) {
   const std::vector<uint8_t> bytes = Pattern(200000);
   uint16_t handle;
@@ -242,7 +243,9 @@ TEST_P(DosFilesRoundTripTest, GivesBackExactlyTheBytesWritten) {
 INSTANTIATE_TEST_SUITE_P(CallSizes, DosFilesRoundTripTest,
                          ::testing::Values(Chunks{128, 128}, Chunks{1, 65535}, Chunks{65535, 1},
                                            Chunks{100, 127}, Chunks{65535, 65535},
-                                           Chunks{4093, 300}));
+                                           Chunks{4093, 300}, Chunks{65536, 65536},
+                                           Chunks{65536, 100}, Chunks{100, 65536},
+                                           Chunks{65536, 65537}, Chunks{131072, 65536}));
 
 // `full` whole blocks, then the rest, then the end.
 std::vector<uint16_t> Gots(size_t full, uint16_t rest) {
@@ -271,7 +274,7 @@ TEST_F(DosFilesTest, ReadsComeUpShortOnlyAtTheEnd) {
     ASSERT_EQ(0, FileOpen(Path("f"), &handle));
     std::vector<uint8_t> block(kBlock);
     for (uint16_t expected : c.gots) {
-      uint16_t got = 999;
+      uint32_t got = 999;
       EXPECT_EQ(0, FileRead(handle, block.data(), kBlock, &got));
       EXPECT_EQ(expected, got);
     }
@@ -337,7 +340,7 @@ TEST_F(DosFilesFullDiskTest, LargeOutputFailsAtTheWriteThatFillsTheBuffer) {
   const std::vector<uint8_t> block = Pattern(kBlock);
   int failed_at = -1;
   for (int i = 0; i < 600 && failed_at < 0; i++) {
-    uint16_t written;
+    uint32_t written;
     uint16_t e = FileWrite(handle, block.data(), kBlock, &written);
     if (e != 0) {
       EXPECT_EQ(101, e);
@@ -347,7 +350,7 @@ TEST_F(DosFilesFullDiskTest, LargeOutputFailsAtTheWriteThatFillsTheBuffer) {
   EXPECT_GE(failed_at, 0);
   EXPECT_LT(failed_at, 512);  // 64 KiB are 512 blocks
   // The file is missing bytes now: later writes and the close say so too.
-  uint16_t written;
+  uint32_t written;
   EXPECT_EQ(101, FileWrite(handle, block.data(), kBlock, &written));
   EXPECT_EQ(101, FileClose(handle));
   EXPECT_EQ("/dev/full: " + Reason(ENOSPC), LastFileFailure());
@@ -418,7 +421,7 @@ TEST_F(DosFilesTest, HandlesRunOutAndAreReused) {
 
 TEST_F(DosFilesTest, WrongHandlesAreRefused) {
   uint8_t block[kBlock] = {};
-  uint16_t n;
+  uint32_t n;
   for (uint16_t bad : {0, 4, 5, 19, 20, 999}) {
     SCOPED_TRACE(bad);
     EXPECT_EQ(6, FileRead(bad, block, kBlock, &n));

@@ -296,11 +296,11 @@ uint16_t DosCreate(const uint8_t* name, uint8_t length, uint16_t* handle) {
   return host::FileCreate(host::Cp437NameToUtf8(name, length), handle);
 }
 
-uint16_t DosRead(uint16_t handle, uint8_t* buffer, uint16_t count, uint16_t* got) {
+uint16_t DosRead(uint16_t handle, uint8_t* buffer, uint32_t count, uint32_t* got) {
   return host::FileRead(handle, buffer, count, got);
 }
 
-uint16_t DosWrite(uint16_t handle, const uint8_t* buffer, uint16_t count, uint16_t* written) {
+uint16_t DosWrite(uint16_t handle, const uint8_t* buffer, uint32_t count, uint32_t* written) {
   return host::FileWrite(handle, buffer, count, written);
 }
 
@@ -308,6 +308,11 @@ uint16_t DosClose(uint16_t handle) { return host::FileClose(handle); }
 
 void DosWriteStdout(const uint8_t* text, uint16_t length) {
   host::WriteAll(STDOUT_FILENO, std::string_view(reinterpret_cast<const char*>(text), length));
+}
+
+void DosWriteStderrLine(const uint8_t* text, uint16_t length) {
+  std::string line(reinterpret_cast<const char*>(text), length);
+  host::WriteAll(STDERR_FILENO, line + "\n");
 }
 
 void DosTakeOverInterrupts() {}  // the signal handlers are in place from the start
