@@ -24,6 +24,9 @@ if [ "${LINDRA_SKIP_SANITIZERS:-0}" != 1 ]; then
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 LINDRA_BIG_INPUT_GIB=1 \
     run_suite build-sanitize -DLINDRA_TESTS=ON -DLINDRA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 fi
+# The DOS and Windows programs are the build machine's: the first suite
+# builds and tests them.
 if [ "${LINDRA_SKIP_ARM:-0}" != 1 ]; then
-  run_suite build-arm -DLINDRA_TESTS=ON -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake
+  run_suite build-arm -DLINDRA_TESTS=ON -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake \
+    -DLINDRA_DOS=OFF -DLINDRA_WINDOWS=OFF
 fi
