@@ -25,8 +25,9 @@ if [ "${LINDRA_SKIP_SANITIZERS:-0}" != 1 ]; then
     run_suite build-sanitize -DLINDRA_TESTS=ON -DLINDRA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 fi
 # The DOS and Windows programs are the build machine's: the first suite
-# builds and tests them.
+# builds and tests them.  The ARM program is also compared with the first
+# suite's on the same input.
 if [ "${LINDRA_SKIP_ARM:-0}" != 1 ]; then
   run_suite build-arm -DLINDRA_TESTS=ON -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake \
-    -DLINDRA_DOS=OFF -DLINDRA_WINDOWS=OFF
+    -DLINDRA_DOS=OFF -DLINDRA_WINDOWS=OFF -DLINDRA_REFERENCE_PROGRAM="$PWD/build/lindra"
 fi
