@@ -3,11 +3,12 @@
 #   lindra-linux-x86_64   the POSIX program for x86-64 Linux
 #   lindra-linux-aarch64  the same for 64-bit ARM Linux (cross-built)
 #   LINDRA.COM            the DOS program
+#   lindra.exe            the Windows program, when the build found its
+#                         cross compiler (x86_64-w64-mingw32-g++)
 #   lindra.1              the manual page
-# and whatever else the build installs beside LINDRA.COM in share/lindra/
-# (such as the Windows program, when its cross compiler is installed).
 # The programs are built as the tests build them, without the tests, and
 # stripped.  Installs the Debian packages it needs when they are missing.
+# Ends with 1, naming it, when a program that should be there was not built.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
@@ -29,11 +30,25 @@ stage build-release
 stage build-release-arm -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake \
   -DLINDRA_DOS=OFF -DLINDRA_WINDOWS=OFF
 
+# Each release file and where the builds left it.
+declare -A from=(
+  [lindra-linux-x86_64]=build-release/stage/bin/lindra
+  [lindra-linux-aarch64]=build-release-arm/stage/bin/lindra
+  [LINDRA.COM]=build-release/stage/share/lindra/LINDRA.COM
+  [lindra.1]=doc/lindra.1
+)
+if grep -q '^LINDRA_MINGW_CXX:[A-Z]*=/' build-release/CMakeCache.txt; then
+  from[lindra.exe]=build-release/stage/share/lindra/lindra.exe
+fi
+
 out=release
 rm -rf "$out"
 mkdir "$out"
-cp build-release/stage/bin/lindra "$out/lindra-linux-x86_64"
-cp build-release-arm/stage/bin/lindra "$out/lindra-linux-aarch64"
-cp build-release/stage/share/lindra/* "$out/"
-cp doc/lindra.1 "$out/"
+for name in "${!from[@]}"; do
+  if [ ! -f "${from[$name]}" ]; then
+    echo "release.sh: $name was not built (no ${from[$name]})" >&2
+    exit 1
+  fi
+  cp "${from[$name]}" "$out/$name"
+done
 ls -l "$out"
