@@ -14,7 +14,8 @@ bool IsControllingTerminal(int fd);
 // Asks the terminal on tty where its cursor stands (0-based), for a run
 // whose keys come from elsewhere: the terminal is in raw mode only for as
 // long as the answer takes, and a late answer is waited out so that it never
-// shows up as typed text.  Not asked from a background job.
+// shows up as typed text.  Not asked from a background job.  col and row
+// are left as they were when there is no answer.
 bool QueryCursorThrough(int tty, int timeout_ms, int* col, int* row);
 
 }  // namespace host

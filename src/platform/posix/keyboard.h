@@ -41,7 +41,8 @@ class Keyboard {
   void SetRefusalBell(void (*bell)()) { bell_ = bell; }
 
   // Sends CSI 6n to out_fd and waits up to timeout_ms for the answer; keys
-  // typed meanwhile are kept.  Only for a terminal.  Returns 0-based values.
+  // typed meanwhile are kept.  Only for a terminal.  Returns 0-based values;
+  // col and row are left as they were when there is no answer.
   bool QueryCursorPosition(int out_fd, int timeout_ms, int* col, int* row);
   // Before the program ends: waits a little for an answer still awaited, so
   // that the shell never finds it in its input.

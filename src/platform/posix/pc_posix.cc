@@ -116,12 +116,10 @@ void PlaceCursor(int fd, bool in_tty) {
       close(tty);
     }
   }
+  // The queries set col and row only when the terminal answered.
   if (found) {
     col = std::clamp(col, 0, cols - 1);
     row = std::clamp(row, 0, rows - 1);
-  } else {
-    col = 0;
-    row = rows - 1;
   }
   machine.screen->SetCursor(col, row);
 }
