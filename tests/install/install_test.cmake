@@ -1,0 +1,38 @@
+# Installs the build folder BUILD into a fresh prefix under WORK and checks
+# what `cmake --install` gives: for a release build exactly bin/lindra
+# (stripped of its symbol table), its man page and LINDRA.COM when it was
+# built; for a debugging or sanitizer build (RELEASE false) nothing at all,
+# and a message that says why.
+#   cmake -DBUILD=... -DWORK=... -DRELEASE=ON|OFF -DREADELF=... -P install_test.cmake
+
+set(prefix ${WORK}/prefix)
+file(REMOVE_RECURSE ${prefix})
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${prefix}
+  RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
+file(GLOB_RECURSE installed RELATIVE ${prefix} ${prefix}/*)
+list(SORT installed)
+
+if(NOT RELEASE)
+  if(result EQUAL 0 OR NOT err MATCHES "only a release build" OR installed)
+    message(FATAL_ERROR "a debugging build was installed (${result}): ${installed}\n${err}")
+  endif()
+  return()
+endif()
+
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed (${result}):\n${out}${err}")
+endif()
+set(expected bin/lindra share/man/man1/lindra.1)
+if(EXISTS ${BUILD}/LINDRA.COM)
+  list(APPEND expected share/lindra/LINDRA.COM)
+endif()
+list(SORT expected)
+if(NOT installed STREQUAL expected)
+  message(FATAL_ERROR "installed: ${installed}\nexpected: ${expected}")
+endif()
+
+execute_process(COMMAND ${READELF} -S ${prefix}/bin/lindra
+  RESULT_VARIABLE result OUTPUT_VARIABLE sections)
+if(NOT result EQUAL 0 OR sections MATCHES "\\.symtab|\\.debug_")
+  message(FATAL_ERROR "bin/lindra is not stripped (${result}):\n${sections}")
+endif()
