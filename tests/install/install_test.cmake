@@ -1,8 +1,8 @@
 # Installs the build folder BUILD into a fresh prefix under WORK and checks
 # what `cmake --install` gives: for a release build exactly bin/lindra
-# (stripped of its symbol table), its man page and LINDRA.COM when it was
-# built; for a debugging or sanitizer build (RELEASE false) nothing at all,
-# and a message that says why.
+# (stripped of its symbol table), its man page and the other machines'
+# programs that were built; for a debugging or sanitizer build (RELEASE
+# false) nothing at all, and a message that says why.
 #   cmake -DBUILD=... -DWORK=... -DRELEASE=ON|OFF -DREADELF=... -P install_test.cmake
 
 set(prefix ${WORK}/prefix)
@@ -23,9 +23,13 @@ if(NOT result EQUAL 0)
   message(FATAL_ERROR "cmake --install failed (${result}):\n${out}${err}")
 endif()
 set(expected bin/lindra share/man/man1/lindra.1)
-if(EXISTS ${BUILD}/LINDRA.COM)
-  list(APPEND expected share/lindra/LINDRA.COM)
-endif()
+# The other machines' programs, those that the build made.
+foreach(program LINDRA.COM windows/lindra.exe)
+  if(EXISTS ${BUILD}/${program})
+    get_filename_component(name ${program} NAME)
+    list(APPEND expected share/lindra/${name})
+  endif()
+endforeach()
 list(SORT expected)
 if(NOT installed STREQUAL expected)
   message(FATAL_ERROR "installed: ${installed}\nexpected: ${expected}")
