@@ -25,6 +25,7 @@ struct Piped {
 enum class Out {
   kPipe,        // read back into Piped::out
   kDevFull,     // a disk that is full
+  kReadOnly,    // a file that takes no writes: any other failure
   kClosedPipe,  // a pipe whose reader has gone away, as after head
 };
 
@@ -43,10 +44,10 @@ Piped RunPiped(const Folder& folder, const std::vector<std::string>& args, const
   if (pid == 0) {
     setsid();  // no controlling terminal
     dup2(in[0], 0);
-    if (to == Out::kDevFull) {
-      int full = open("/dev/full", O_WRONLY);
-      dup2(full, out[1]);
-      close(full);
+    if (to == Out::kDevFull || to == Out::kReadOnly) {
+      int file = to == Out::kDevFull ? open("/dev/full", O_WRONLY) : open("/dev/null", O_RDONLY);
+      dup2(file, out[1]);
+      close(file);
     }
     dup2(out[1], 1);
     dup2(err[1], 2);
@@ -166,23 +167,39 @@ TEST(PipedTest, ATranscriptThatCannotBeWrittenIsReported) {
   struct Case {
     std::vector<std::string> args;
     std::string keys;
+    Out to;
     int code;
     std::string err;
   };
-  const std::string lost = "lindra: standard output: No space left on device\n";
-  for (const Case& c : {Case{{"-SL"}, "in.txt\nout.pps\n", 101, lost}, Case{{}, "", 1, lost},
-                        Case{{"-SL"},
-                             "nosuch.txt\n",
-                             2,
-                             "lindra: nosuch.txt: No such file or directory\n" + lost}}) {
+  const std::string full = "lindra: standard output: No space left on device\n";
+  const std::string bad = "lindra: standard output: Bad file descriptor\n";
+  const Case cases[] = {
+      // A run that would have ended with 0 ends with the failure's number.
+      {{"-SL"}, "in.txt\nout.pps\n", Out::kDevFull, 101, full},
+      {{"-SL"}, "in.txt\nout.pps\n", Out::kReadOnly, 162, bad},
+      // Any other exit code stays, and both failures are told.
+      {{}, "", Out::kDevFull, 1, full},
+      {{"-SL"},
+       "nosuch.txt\n",
+       Out::kDevFull,
+       2,
+       "lindra: nosuch.txt: No such file or directory\n" + full},
+      {{"-SL"},
+       "in.txt\nin.txt\n",
+       Out::kDevFull,
+       5,
+       "lindra: in.txt: file is already open in this program\n" + full},
+  };
+  for (const Case& c : cases) {
     std::remove(folder.Path("out.pps").c_str());
-    Piped run = RunPiped(folder, c.args, c.keys, Out::kDevFull);
+    Piped run = RunPiped(folder, c.args, c.keys, c.to);
     EXPECT_EQ(run.code, c.code) << c.keys;
     EXPECT_EQ(run.err, c.err) << c.keys;
-    if (c.code == 101) {
+    if (c.code >= 101) {
       EXPECT_EQ(folder.Read("out.pps"), "Println \"a\"\r\n");
     }
   }
+  EXPECT_EQ(folder.Read("in.txt"), "a\r\n");
 }
 
 // Nobody is left to read the transcript: the run ends as it would have.
@@ -194,6 +211,22 @@ TEST(PipedTest, AReaderThatWentAwayEndsQuietly) {
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(folder.Read("out.pps"), "Println \"a\"\r\n");
   EXPECT_EQ(RunPiped(folder, {"-SL"}, "nosuch.txt\n", Out::kClosedPipe).code, 2);
+}
+
+// The same from a shell: `lindra ... | head -c1` takes the transcript's first
+// byte, whether head has gone before the transcript is written or after.
+TEST(PipedTest, HeadTakesTheFirstByteOfTheTranscript) {
+  Folder folder;
+  folder.Write("in.txt", "a\r\n");
+  std::string lindra;
+  for (const std::string& word : LindraCommand({"-SL"})) lindra += " '" + word + "'";
+  const std::string script = "cd '" + folder.Path() + "' && { printf 'in.txt\\nout.pps\\n' |" +
+                             lindra + " 2>err.txt; echo $? >code.txt; } | head -c1 >first.txt";
+  ASSERT_EQ(std::system(script.c_str()), 0) << script;
+  EXPECT_EQ(folder.Read("code.txt"), "0\n");
+  EXPECT_EQ(folder.Read("err.txt"), "");
+  EXPECT_EQ(folder.Read("first.txt"), "\xE2");  // the first byte of the form's ┌
+  EXPECT_EQ(folder.Read("out.pps"), "Println \"a\"\r\n");
 }
 
 TEST(PipedTest, TheTranscriptComesBeforeTheRunTimeErrorReport) {
