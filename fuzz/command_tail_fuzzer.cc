@@ -11,7 +11,7 @@
 
 #include "app/options.h"
 #include "fuzz/fuzz_check.h"
-#include "platform/posix/command_tail.h"
+#include "platform/hosted/command_tail.h"
 #include "platform/posix/host.h"
 #include "runtime/command_line.h"
 

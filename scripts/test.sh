@@ -2,14 +2,15 @@
 # Builds lindra and runs every test: unit tests, end-to-end tests in a
 # pseudo-terminal, and the piped tests; then the same suite again under
 # AddressSanitizer and UndefinedBehaviorSanitizer; then the program built for
-# 64-bit ARM Linux, its unit and piped tests run under qemu-aarch64.
+# 64-bit ARM Linux, its unit and piped tests run under qemu-aarch64.  The
+# first suite also builds lindra.exe with mingw-w64 and tests it under Wine.
 # Installs the Debian packages it needs when they are missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 source scripts/packages.sh
 install_missing_packages cmake g++ make pkg-config libgtest-dev libgmock-dev libvterm-dev dosbox \
-  googletest g++-aarch64-linux-gnu qemu-user
+  googletest g++-aarch64-linux-gnu qemu-user g++-mingw-w64-x86-64 wine64 wine
 
 jobs=$(nproc)
 run_suite() {

@@ -567,6 +567,12 @@ int PtyTerminal::CursorCol() const {
   return pos.col;
 }
 
+termios PtyTerminal::ModesNow() const {
+  termios modes{};
+  tcgetattr(slave_, &modes);
+  return modes;
+}
+
 void PtyTerminal::Resize(int cols, int rows) {
   winsize size{};
   size.ws_row = static_cast<unsigned short>(rows);

@@ -129,6 +129,8 @@ class PtyTerminal {
   // ended (the latter is all zero until then).
   const termios& ModesBefore() const { return modes_before_; }
   const termios& ModesAfter() const { return modes_after_; }
+  // The terminal modes now, as the program (or what runs it) has set them.
+  termios ModesNow() const;
 
   // Changes the window size; the kernel sends SIGWINCH to the program.
   void Resize(int cols, int rows);

@@ -11,11 +11,11 @@
 #include <string>
 
 #include "platform/cp437.h"
+#include "platform/hosted/command_tail.h"
 #include "platform/hosted/text_screen.h"
 #include "platform/hosted/transcript.h"
 #include "platform/hosted/utf8_text.h"
 #include "platform/pc.h"
-#include "platform/posix/command_tail.h"
 #include "platform/posix/controlling_terminal.h"
 #include "platform/posix/display.h"
 #include "platform/posix/dos_files.h"

@@ -1,6 +1,6 @@
 // The DOS command tail, made from the program's arguments.
-#ifndef LINDRA_PLATFORM_POSIX_COMMAND_TAIL_H_
-#define LINDRA_PLATFORM_POSIX_COMMAND_TAIL_H_
+#ifndef LINDRA_PLATFORM_HOSTED_COMMAND_TAIL_H_
+#define LINDRA_PLATFORM_HOSTED_COMMAND_TAIL_H_
 
 #include <string>
 
@@ -12,4 +12,4 @@ std::string CommandTail(int argc, const char* const* argv);
 
 }  // namespace host
 
-#endif  // LINDRA_PLATFORM_POSIX_COMMAND_TAIL_H_
+#endif  // LINDRA_PLATFORM_HOSTED_COMMAND_TAIL_H_

@@ -1,4 +1,4 @@
-#include "platform/posix/command_tail.h"
+#include "platform/hosted/command_tail.h"
 
 #include "platform/pc.h"
 

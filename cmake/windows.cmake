@@ -1,0 +1,81 @@
+# lindra.exe: the program's core (CORE_SOURCES, the files of lindra_core)
+# and the shared platform layers compiled a second time, unchanged, as an
+# x86-64 Windows console program on the Windows host in
+# src/platform/windows/, with the mingw-w64 cross compiler (Debian's
+# g++-mingw-w64-x86-64), linked statically so that it needs no DLL beyond
+# Windows' own.  When the cross compiler is missing, lindra.exe is simply not
+# built; lindra is not affected.  A sanitizer build leaves it out: nothing of
+# it is sanitized, and the normal build already builds and tests it.
+
+option(LINDRA_WINDOWS "Build lindra.exe when the mingw-w64 cross compiler is installed" ON)
+
+set(LINDRA_WINDOWS_DIR ${CMAKE_BINARY_DIR}/windows)
+set(LINDRA_EXE ${LINDRA_WINDOWS_DIR}/lindra.exe)
+
+# The parts of the Windows host that are plain C++ without <windows.h>: they
+# are also compiled for the build machine and unit-tested there.
+set(LINDRA_WINDOWS_PORTABLE_SOURCES
+  ${PROJECT_SOURCE_DIR}/src/platform/windows/dos_errors.cc
+  ${PROJECT_SOURCE_DIR}/src/platform/windows/key_event.cc
+  ${PROJECT_SOURCE_DIR}/src/platform/windows/wide_text.cc)
+
+if(LINDRA_WINDOWS AND NOT LINDRA_SANITIZE)
+  # The win32 thread model: the program has one thread of its own, and the
+  # posix one would bring a pthread DLL.
+  find_program(LINDRA_MINGW_CXX NAMES x86_64-w64-mingw32-g++-win32 x86_64-w64-mingw32-g++)
+  if(NOT LINDRA_MINGW_CXX)
+    message(STATUS "lindra.exe: x86_64-w64-mingw32-g++ not found; not built")
+  endif()
+endif()
+
+if(LINDRA_WINDOWS AND NOT LINDRA_SANITIZE AND LINDRA_MINGW_CXX)
+  # -D_WIN32_WINNT=0x0602: Windows 8 and later (128-bit file ids).
+  set(common_flags -std=c++20 -Wall -Wextra -O2 -D_WIN32_WINNT=0x0602 -DUNICODE -D_UNICODE
+                   -I${PROJECT_SOURCE_DIR}/src)
+  # The core keeps to what every host can give it, as in lindra_core.
+  set(core_flags ${common_flags} -fno-exceptions -fno-rtti)
+
+  file(GLOB LINDRA_WINDOWS_HOST_SOURCES CONFIGURE_DEPENDS
+    ${PROJECT_SOURCE_DIR}/src/platform/windows/*.cc)
+  list(FILTER LINDRA_WINDOWS_HOST_SOURCES EXCLUDE REGEX "_test\\.cc$")
+
+  set(objects)
+  foreach(source IN LISTS CORE_SOURCES PLATFORM_SHARED_SOURCES HOSTED_SOURCES
+                          LINDRA_WINDOWS_HOST_SOURCES)
+    if(NOT IS_ABSOLUTE ${source})
+      set(source ${PROJECT_SOURCE_DIR}/${source})
+    endif()
+    file(RELATIVE_PATH name ${PROJECT_SOURCE_DIR} ${source})
+    set(obj ${LINDRA_WINDOWS_DIR}/obj/${name}.obj)
+    if(name MATCHES "^src/(app|screen|runtime)/")
+      set(flags ${core_flags})
+    else()
+      set(flags ${common_flags})
+    endif()
+    get_filename_component(obj_dir ${obj} DIRECTORY)
+    add_custom_command(
+      OUTPUT ${obj}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${obj_dir}
+      COMMAND ${LINDRA_MINGW_CXX} ${flags} -MD -MF ${obj}.d -c ${source} -o ${obj}
+      DEPENDS ${source}
+      DEPFILE ${obj}.d
+      COMMENT "Compiling ${name} for Windows"
+      VERBATIM)
+    list(APPEND objects ${obj})
+  endforeach()
+
+  # -municode: the entry point is wmain, which gets the arguments as UTF-16.
+  add_custom_command(
+    OUTPUT ${LINDRA_EXE}
+    COMMAND ${LINDRA_MINGW_CXX} -municode -static -static-libgcc -static-libstdc++ -s -o ${LINDRA_EXE}
+            ${objects}
+    DEPENDS ${objects}
+    COMMENT "Linking lindra.exe"
+    VERBATIM)
+  add_custom_target(lindra_windows ALL DEPENDS ${LINDRA_EXE})
+  install(FILES ${LINDRA_EXE} DESTINATION share/lindra OPTIONAL)
+endif()
+
+if(LINDRA_TESTS)
+  include(${CMAKE_CURRENT_LIST_DIR}/windows_tests.cmake)
+endif()

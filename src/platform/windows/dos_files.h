@@ -1,0 +1,38 @@
+// DOS file handles on Windows files.  Names are handed to Windows as UTF-16;
+// errors are DOS error numbers (Windows' own codes, see dos_errors.h).  A
+// text file's buffer is one block already, so every read and write goes to
+// Windows as it comes, and a failure is reported by the call it belongs to.
+#ifndef LINDRA_PLATFORM_WINDOWS_DOS_FILES_H_
+#define LINDRA_PLATFORM_WINDOWS_DOS_FILES_H_
+
+#include <stdint.h>
+
+#include <string>
+
+namespace host {
+
+// Opens an existing file for reading (a directory is access denied, 5).
+uint16_t FileOpen(const std::u16string& name, uint16_t* handle);
+// Creates a file or empties an existing one.  A file that a handle of this
+// program has open, or that is one of its standard streams (the same volume
+// and file index, so also by another path, a short name, a link or another
+// letter case), is not emptied: that is access denied, 5.
+uint16_t FileCreate(const std::u16string& name, uint16_t* handle);
+uint16_t FileRead(uint16_t handle, uint8_t* buffer, uint32_t count, uint32_t* got);
+// A write that Windows takes only in part is a full disk, 101.
+uint16_t FileWrite(uint16_t handle, const uint8_t* buffer, uint32_t count, uint32_t* written);
+uint16_t FileClose(uint16_t handle);
+
+// The last failure: the name of its file and Windows' reason, for the line
+// that follows a run-time error report; empty when none.
+std::u16string LastFileFailure();
+// Windows' own text for an error code, without its line end.
+std::u16string WindowsReason(uint32_t code);
+
+// Called after every read and write, so that long work can keep the
+// display up to date (may be null).
+void SetFileActivityHook(void (*hook)());
+
+}  // namespace host
+
+#endif  // LINDRA_PLATFORM_WINDOWS_DOS_FILES_H_

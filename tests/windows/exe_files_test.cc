@@ -1,0 +1,65 @@
+// lindra.exe's files under Wine: the output that names the input, by any
+// name, is refused before it is emptied; a full disk is error 101.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "wine_session.h"
+
+namespace e2e {
+namespace {
+
+TEST(ExeFilesTest, AnOutputThatNamesTheInputIsRefusedWithFiveAndTheInputKept) {
+  const std::string input = "one\r\ntwo\r\n";
+  for (const char* name :
+       {"in.txt", "IN.TXT", "In.Txt", ".\\in.txt", "sub\\..\\in.txt", "link.txt"}) {
+    Folder folder;
+    folder.Write("in.txt", input);
+    ASSERT_EQ(link(folder.Path("in.txt").c_str(), folder.Path("link.txt").c_str()), 0);
+    folder.Write("sub/.keep", "");
+    RunOptions options = LindraExe(folder, {"-SL"});
+    options.stderr_to_pipe = true;
+    PtyTerminal term(options);
+    ASSERT_TRUE(WaitForExeForm(term));
+    term.Send(std::string("in.txt") + kEnter + name + kEnter);
+    EXPECT_EQ(term.WaitExit(), 5) << name;
+    EXPECT_EQ(folder.Read("in.txt"), input) << name;
+    EXPECT_NE(term.ScreenText().find("Runtime error 005 at 0002:"), std::string::npos)
+        << name << "\n"
+        << term.ScreenText();
+    EXPECT_EQ(term.Stderr(), std::string("lindra: ") + name + ": the output is the input file\r\n");
+  }
+}
+
+// lindra.exe -SL > out.pps, with out.pps also the output's name.
+TEST(ExeFilesTest, AnOutputThatIsTheProgramsOwnStandardOutputIsRefusedWithFive) {
+  Folder folder;
+  folder.Write("in.txt", "one\r\n");
+  Piped run = RunExePiped(folder, {"-SL"}, "in.txt\nOUT.PPS\n", "out.pps");
+  EXPECT_EQ(run.code, 5);
+  EXPECT_EQ(run.err, "lindra: OUT.PPS: the output is the program's own standard output\r\n");
+  // What the program wrote to its standard output is there whole: the
+  // transcript and the report after it.
+  const std::string out = folder.Read("out.pps");
+  EXPECT_EQ(out.rfind("┌─■ File To Convert.:in.txt\n", 0), 0u) << out;
+  EXPECT_NE(out.find("Runtime error 005 at 0002:"), std::string::npos) << out;
+  EXPECT_EQ(folder.Read("in.txt"), "one\r\n");
+}
+
+TEST(ExeFilesTest, AFullDiskEndsWith101AfterTheReport) {
+  Folder folder;
+  folder.Write("in.txt", Lines(2000));
+  RunOptions options = LindraExe(folder, {"-SL"});
+  options.stderr_to_pipe = true;
+  PtyTerminal term(options);
+  ASSERT_TRUE(WaitForExeForm(term));
+  // Wine takes a name from the root as one on its drive of the whole file
+  // system, so this is the Linux /dev/full.
+  term.Send(std::string("in.txt") + kEnter + "\\dev\\full" + kEnter);
+  EXPECT_EQ(term.WaitExit(), 101);
+  EXPECT_NE(term.ScreenText().find("Runtime error 101 at 0003:"), std::string::npos)
+      << term.ScreenText();
+  EXPECT_EQ(term.Stderr().rfind("lindra: \\dev\\full: ", 0), 0u) << term.Stderr();
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,192 @@
+// lindra.exe's form and run under Wine: the rows it writes from where it
+// started, the output file of every style, the summary, and every way the
+// form ends the program.
+#include <gtest/gtest.h>
+
+#include "wine_session.h"
+
+namespace e2e {
+namespace {
+
+using namespace cga;
+
+const char* kSample = "Hello \"World\" it's\r\n\r\nlast";
+const char* kDashes = " ├───────────────────────────-----····";
+
+class ExeFormTest : public ::testing::Test {
+ protected:
+  void SetUp() override { folder_.Write("in.txt", kSample); }
+
+  std::unique_ptr<PtyTerminal> Start(std::vector<std::string> args, int rows = 25) {
+    RunOptions options = LindraExe(folder_, std::move(args));
+    options.rows = rows;
+    auto term = std::make_unique<PtyTerminal>(options);
+    EXPECT_TRUE(WaitForExeForm(*term)) << term->ScreenText();
+    return term;
+  }
+
+  static void ExpectRestored(const PtyTerminal& term) {
+    EXPECT_TRUE(term.CursorVisible());
+    EXPECT_TRUE(SameModes(term.ModesBefore(), term.ModesAfter()))
+        << ModesToString(term.ModesBefore()) << "\n"
+        << ModesToString(term.ModesAfter());
+  }
+
+  Folder folder_;
+};
+
+// The form's three rows from row f.
+void ExpectForm(const PtyTerminal& term, int f) {
+  EXPECT_TRUE(ShowsConsoleText(term, f, 0, "┌─■", kDarkGrey));
+  EXPECT_TRUE(ShowsConsoleText(term, f, 3, " File To Convert.:", kCyan));
+  EXPECT_TRUE(ShowsConsoleText(term, f + 1, 0, "└┬■", kDarkGrey));
+  EXPECT_TRUE(ShowsConsoleText(term, f + 1, 3, " OutPut File.....:", kCyan));
+  EXPECT_TRUE(ShowsConsoleText(term, f + 2, 0, kDashes, kDarkGrey));
+}
+
+// The rows of a run from its "Working" row w, both answers short; the
+// spinner shows a blank until line 51, from there on the bar.
+void ExpectSummary(const PtyTerminal& term, int w, const std::string& count) {
+  EXPECT_TRUE(ShowsConsoleText(term, w, 0, " ├─■", kDarkGrey));
+  EXPECT_TRUE(ShowsConsoleText(term, w, 4, " Working", kLightCyan));
+  EXPECT_TRUE(ShowsConsoleText(term, w, 12, " [", kDarkGrey));
+  if (std::stoi(count) < 51) {
+    EXPECT_TRUE(ShowsConsoleText(term, w, 14, " ", kDarkGrey));
+  } else {
+    EXPECT_TRUE(ShowsConsoleText(term, w, 14, "|", kWhite));
+  }
+  EXPECT_TRUE(ShowsConsoleText(term, w, 15, "]", kDarkGrey));
+  EXPECT_TRUE(ShowsConsoleText(term, w + 1, 0, " ├─■ ", kDarkGrey));
+  EXPECT_TRUE(ShowsConsoleText(term, w + 1, 5, "Lines Converted :", kLightCyan));
+  EXPECT_TRUE(ShowsConsoleText(term, w + 1, 23, count, kCyan));
+  EXPECT_EQ(term.RowText(w + 2), " ▀");
+  EXPECT_TRUE(ShowsConsoleText(term, w + 2, 0, " ▀", kDarkGrey));
+  EXPECT_TRUE(
+      ShowsConsoleText(term, w + 3, 0, " Convert Ascii to Pascal/Pcboard(PPS)", kLightBlue));
+  EXPECT_TRUE(ShowsConsoleText(term, w + 3, 37, " / ", kDarkGrey));
+  EXPECT_TRUE(ShowsConsoleText(term, w + 3, 40, "Morvane Release'96", kMagenta));
+  EXPECT_EQ(term.CursorRow(), w + 4);
+  EXPECT_EQ(term.CursorCol(), 0);
+}
+
+TEST_F(ExeFormTest, AsksForTheNamesBehindThePromptsAndShowsTheSummary) {
+  auto term = Start({"-SL"});
+  // The form's first line end leaves the row the program started on blank.
+  EXPECT_EQ(term->RowText(kStartRow), "");
+  ExpectForm(*term, kStartRow + 1);
+  EXPECT_EQ(term->CursorRow(), kStartRow + 1);
+  EXPECT_EQ(term->CursorCol(), 21);
+  EXPECT_TRUE(term->CursorVisible());
+  term->Send("in.txt");
+  ASSERT_TRUE(term->WaitForText("in.txt"));
+  EXPECT_TRUE(ShowsConsoleText(*term, kStartRow + 1, 21, "in.txt", kWhite));
+  term->Send(kEnter);
+  ASSERT_TRUE(
+      term->WaitFor([&] { return term->CursorRow() == kStartRow + 2 && term->CursorCol() == 21; }));
+  term->Send(std::string("out.pps") + kEnter);
+  EXPECT_EQ(term->WaitExit(), 0);
+  EXPECT_TRUE(ShowsConsoleText(*term, kStartRow + 2, 21, "out.pps", kWhite));
+  ExpectSummary(*term, kStartRow + 4, "3");
+  ExpectRestored(*term);
+}
+
+TEST_F(ExeFormTest, EveryStyleWritesItsExactBytes) {
+  struct Case {
+    const char* option;
+    std::string output;
+  } cases[] = {
+      {"-P", "Write('Hello \"World\" it's');\r\nWrite('');\r\nWrite('last');\r\n"},
+      {"-pl", "WriteLn('Hello \"World\" it's');\r\nWriteLn('');\r\nWriteLn('last');\r\n"},
+      {"-S", "Print \"Hello \"World\" it's\"\r\nPrint \"\"\r\nPrint \"last\"\r\n"},
+      {"-Sl", "Println \"Hello \"World\" it's\"\r\nPrintln \"\"\r\nPrintln \"last\"\r\n"},
+      {"-SF", "FDput \"Hello \"World\" it's\"\r\nFDput \"\"\r\nFDput \"last\"\r\n"},
+      {"-sfl", "FDputln \"Hello \"World\" it's\"\r\nFDputln \"\"\r\nFDputln \"last\"\r\n"},
+  };
+  for (const Case& c : cases) {
+    auto term = Start({c.option});
+    term->Send(std::string("in.txt") + kEnter + "out.src" + kEnter);
+    EXPECT_EQ(term->WaitExit(), 0) << c.option;
+    EXPECT_EQ(folder_.Read("out.src"), c.output) << c.option;
+    EXPECT_EQ(term->RowText(kStartRow + 5), " ├─■ Lines Converted : 3") << c.option;
+  }
+}
+
+TEST_F(ExeFormTest, UserStyleAsksForPrefixAndSuffixFirst) {
+  RunOptions options = LindraExe(folder_, {"-U"});
+  PtyTerminal term(options);
+  ASSERT_TRUE(WaitForExePrompt(term, "Input String for beging at line"));
+  term.Send(std::string("<<") + kEnter);
+  ASSERT_TRUE(term.WaitForText("Input String for the end of line"));
+  term.Send(std::string(">>") + kEnter);
+  ASSERT_TRUE(WaitForExeForm(term));
+  term.Send(std::string("in.txt") + kEnter + "out.txt" + kEnter);
+  EXPECT_EQ(term.WaitExit(), 0);
+  EXPECT_EQ(folder_.Read("out.txt"), "<<Hello \"World\" it's>>\r\n<<>>\r\n<<last>>\r\n");
+}
+
+TEST_F(ExeFormTest, ARunInAShortConsoleScrollsAndKeepsItsRowsTogether) {
+  folder_.Write("in.txt", Lines(300));
+  auto term = Start({"-P"}, 8);
+  term->Send(std::string("in.txt") + kEnter + "out.pas" + kEnter);
+  EXPECT_EQ(term->WaitExit(), 0);
+  // The blank row the program started on, the form's three rows, the run's
+  // four and the cursor's row make nine: the first went up into the
+  // terminal's scrollback.
+  ExpectSummary(*term, 3, "300");
+  EXPECT_EQ(term->RowText(2), kDashes);
+  EXPECT_EQ(term->RowText(1), "└┬■ OutPut File.....:out.pas");
+  EXPECT_EQ(term->RowText(0), "┌─■ File To Convert.:in.txt");
+  ASSERT_EQ(term->Scrollback().size(), 1u);
+  EXPECT_EQ(term->Scrollback().back(), "");
+  EXPECT_EQ(folder_.Read("out.pas").substr(0, 18), "Write('line 0');\r\n");
+}
+
+TEST_F(ExeFormTest, AnEmptyNameEndsWithOneAndCreatesNothing) {
+  auto term = Start({"-SL"});
+  term->Send(std::string("in.txt") + kEnter + kEnter);
+  EXPECT_EQ(term->WaitExit(), 1);
+  EXPECT_FALSE(folder_.Exists("out.pps"));
+  ExpectRestored(*term);
+}
+
+TEST_F(ExeFormTest, AMissingInputEndsWithItsDosErrorNumber) {
+  struct Case {
+    const char* name;
+    int code;
+  } cases[] = {{"missing.txt", 2}, {"nodir\\in.txt", 3}, {".", 5}};
+  for (const Case& c : cases) {
+    RunOptions options = LindraExe(folder_, {"-SL"});
+    options.stderr_to_pipe = true;
+    PtyTerminal term(options);
+    ASSERT_TRUE(WaitForExeForm(term));
+    term.Send(std::string(c.name) + kEnter);
+    EXPECT_EQ(term.WaitExit(), c.code) << c.name;
+    // One line with Windows' reason.
+    EXPECT_EQ(term.Stderr().rfind(std::string("lindra: ") + c.name + ": ", 0), 0u) << term.Stderr();
+    EXPECT_EQ(term.Stderr().find('\n'), term.Stderr().size() - 1) << term.Stderr();
+  }
+}
+
+TEST_F(ExeFormTest, AnOutputInAMissingFolderEndsWithThree) {
+  auto term = Start({"-SL"});
+  term->Send(std::string("in.txt") + kEnter + "nodir\\out.pps" + kEnter);
+  EXPECT_EQ(term->WaitExit(), 3);
+  EXPECT_NE(term->ScreenText().find("Runtime error 003 at 0002:"), std::string::npos)
+      << term->ScreenText();
+}
+
+TEST_F(ExeFormTest, CtrlCAtAPromptWritesCaretCAndEndsWith255) {
+  auto term = Start({"-SL"});
+  term->Send("in");
+  ASSERT_TRUE(term->WaitForText("Convert.:in"));
+  term->Send("\x03");
+  EXPECT_EQ(term->WaitExit(), 255);
+  EXPECT_TRUE(ShowsConsoleText(*term, kStartRow + 1, 21, "in^C", kWhite)) << term->ScreenText();
+  EXPECT_EQ(term->CursorRow(), kStartRow + 2);
+  EXPECT_EQ(term->CursorCol(), 0);
+  EXPECT_FALSE(folder_.Exists("out.pps"));
+  ExpectRestored(*term);
+}
+
+}  // namespace
+}  // namespace e2e

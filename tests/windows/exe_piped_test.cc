@@ -1,0 +1,45 @@
+// lindra.exe without a console: the keys from standard input and the plain
+// transcript on standard output, byte for byte as the POSIX program gives
+// them.
+#include <gtest/gtest.h>
+
+#include "wine_session.h"
+
+namespace e2e {
+namespace {
+
+TEST(ExePipedTest, ConvertsWithTheSameTranscriptAsThePosixProgram) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* keys;
+  } cases[] = {
+      {{"-SL"}, "in.txt\nout.pps\n"},
+      {{"-P"}, "in.txt\r\nout.pps\r\n"},
+      {{"-U"}, "<<\n>>\nin.txt\nout.pps\n"},
+      {{"-S"}, "in.txt\n"},       // the end of the keys is an empty answer
+      {{"-S"}, "missing.txt\n"},  // exit code 2, the reason differs
+  };
+  for (const Case& c : cases) {
+    Folder exe_folder, posix_folder;
+    for (const Folder* f : {&exe_folder, &posix_folder}) f->Write("in.txt", "Hello\r\nWorld\r\n");
+    Piped exe = RunExePiped(exe_folder, c.args, c.keys);
+    Piped posix = RunPosixPiped(posix_folder, c.args, c.keys);
+    EXPECT_EQ(exe.code, posix.code) << c.keys;
+    EXPECT_EQ(exe.out, posix.out) << c.keys;
+    EXPECT_EQ(exe.out.find('\x1b'), std::string::npos);
+    EXPECT_EQ(exe_folder.Read("out.pps"), posix_folder.Read("out.pps")) << c.keys;
+    EXPECT_EQ(exe.err.empty(), posix.err.empty()) << exe.err << posix.err;
+  }
+}
+
+TEST(ExePipedTest, KeysTheConsoleCannotHoldAreRefusedBeforeAnythingIsWritten) {
+  Folder folder;
+  folder.Write("in.txt", "a\r\n");
+  Piped exe = RunExePiped(folder, {"-SL"}, "in.txt\nout\xE2\x82\xAC.pps\n");
+  EXPECT_EQ(exe.code, 1);
+  EXPECT_EQ(exe.err.rfind("lindra: keys, line 2: ", 0), 0u) << exe.err;
+  EXPECT_FALSE(folder.Exists("out€.pps"));
+}
+
+}  // namespace
+}  // namespace e2e
