@@ -216,12 +216,13 @@ TEST_P(CreateFailureTest, EndsWithTheRunTimeErrorAndLeavesTheInputAlone) {
 
 INSTANTIATE_TEST_SUITE_P(
     Outputs, CreateFailureTest,
-    ::testing::Values(CreateFailure{"missing_directory", "nodir/out.pps", 3, "No such file"},
-                      CreateFailure{"the_input_itself", "in.txt", 5, "open"},
-                      CreateFailure{"the_input_by_symlink", "soft.txt", 5, "open"},
-                      CreateFailure{"the_input_by_hard_link", "hard.txt", 5, "open"},
-                      CreateFailure{"a_directory", ".", 5, ""},
-                      CreateFailure{"a_full_disk", "/dev/full", 101, "No space left"}),
+    ::testing::Values(
+        CreateFailure{"missing_directory", "nodir/out.pps", 3, "No such file"},
+        CreateFailure{"the_input_itself", "in.txt", 5, "the output is the input file"},
+        CreateFailure{"the_input_by_symlink", "soft.txt", 5, "the output is the input file"},
+        CreateFailure{"the_input_by_hard_link", "hard.txt", 5, "the output is the input file"},
+        CreateFailure{"a_directory", ".", 5, ""},
+        CreateFailure{"a_full_disk", "/dev/full", 101, "No space left"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FormTest, CtrlCAtAPromptShowsCaretCAndEndsWith255) {

@@ -12,6 +12,7 @@
 #include <new>
 
 #include "platform/pc.h"
+#include "platform/posix/standard_streams.h"
 
 namespace host {
 namespace {
@@ -127,11 +128,15 @@ int OpenRetrying(const char* name, int flags, mode_t mode) {
   return fd;
 }
 
-bool HeldByAnotherHandle(const struct stat& st) {
+// Why the file st may not be emptied because a handle holds it, or nullptr.
+const char* HeldByAnotherHandle(const struct stat& st) {
   for (const Handle& h : g_handles) {
-    if (h.mode != Mode::kClosed && h.dev == st.st_dev && h.ino == st.st_ino) return true;
+    if (h.mode != Mode::kClosed && h.dev == st.st_dev && h.ino == st.st_ino) {
+      return h.mode == Mode::kReading ? "the output is the input file"
+                                      : "the output is already being written";
+    }
   }
-  return false;
+  return nullptr;
 }
 
 // One host read() or write() of a handle, retried after a signal; the
@@ -282,15 +287,20 @@ uint16_t FileOpen(const std::string& name, uint16_t* handle) {
 }
 
 // The file is opened without truncation and emptied only once it is known
-// not to be a file that one of the program's handles holds: comparing the
-// opened file itself, not a separate look-up of the name, leaves no moment
-// in which the name could come to mean another file.
+// not to be a file that one of the program's handles holds, nor one of its
+// standard streams: comparing the opened file itself, not a separate
+// look-up of the name, leaves no moment in which the name could come to
+// mean another file.
 uint16_t FileCreate(const std::string& name, uint16_t* handle) {
   *handle = 0;
   Opening o;
   if (uint16_t e = OpenFile(name, O_WRONLY | O_CREAT, 0666, &o)) return e;
-  if (HeldByAnotherHandle(o.st)) {
-    return Abandon(o.index, o.fd, name, kDosAccessDenied, "file is already open in this program");
+  if (const char* reason = HeldByAnotherHandle(o.st)) {
+    return Abandon(o.index, o.fd, name, kDosAccessDenied, reason);
+  }
+  if (const char* stream = StandardStreamOf(o.fd, o.st)) {
+    const std::string reason = std::string("the output is the program's own ") + stream;
+    return Abandon(o.index, o.fd, name, kDosAccessDenied, reason.c_str());
   }
   // Devices and pipes cannot be truncated, nor need to be; nor does an
   // empty file, such as one just created.  On ext4 a truncation to nothing

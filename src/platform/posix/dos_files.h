@@ -21,8 +21,9 @@ uint16_t DosErrorFromErrno(int error);
 // Opens an existing file read-only (a directory is access denied, 5).
 uint16_t FileOpen(const std::string& name, uint16_t* handle);
 // Creates a file or empties an existing one.  A file that a handle of this
-// program has open (same device and inode, so also through a link) is not
-// emptied: that is access denied, 5.
+// program has open (same device and inode, so also through a link), or that
+// is one of its standard streams (see StandardStreamOf), is not emptied:
+// that is access denied, 5.
 uint16_t FileCreate(const std::string& name, uint16_t* handle);
 uint16_t FileRead(uint16_t handle, uint8_t* buffer, uint32_t count, uint32_t* got);
 uint16_t FileWrite(uint16_t handle, const uint8_t* buffer, uint32_t count, uint32_t* written);

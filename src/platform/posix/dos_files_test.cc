@@ -179,7 +179,7 @@ TEST_F(DosFilesTest, CreateRefusesAFileThatAHandleHolds) {
     uint16_t handle = 99;
     EXPECT_EQ(5, FileCreate(Path(alias), &handle));
     EXPECT_EQ(0, handle);
-    EXPECT_EQ(Path(alias) + ": file is already open in this program", LastFileFailure());
+    EXPECT_EQ(Path(alias) + ": the output is the input file", LastFileFailure());
     EXPECT_EQ(content, HostFile("input"));
   }
   // The input still reads whole.

@@ -22,6 +22,7 @@
 #include "platform/posix/host.h"
 #include "platform/posix/keyboard.h"
 #include "platform/posix/signals.h"
+#include "platform/posix/standard_streams.h"
 #include "platform/posix/teletype.h"
 #include "platform/posix/terminal.h"
 #include "platform/posix/write_all.h"
@@ -127,6 +128,12 @@ void PlaceCursor(int fd, bool in_tty) {
 }  // namespace
 
 void HostStart(int argc, const char* const* argv) {
+  // Before any file is opened: none may take the place of a closed stream.
+  if (const int error = OpenClosedStandardStreams()) {
+    Tell(std::string("/dev/null: ") + strerror(error) +
+         "; a closed standard stream cannot be stood in for");
+    exit(DosErrorFromErrno(error));
+  }
   InstallSignalHandlers();
   const bool in_tty = IsTerminal(STDIN_FILENO);
   const bool out_tty = IsTerminal(STDOUT_FILENO);

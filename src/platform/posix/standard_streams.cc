@@ -1,0 +1,68 @@
+#include "platform/posix/standard_streams.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace host {
+namespace {
+
+bool IsClosed(int fd) { return fcntl(fd, F_GETFD) == -1 && errno == EBADF; }
+
+// Whether the terminals open on a and b (whose fstat are sa and sb) are one
+// terminal.  /dev/tty has a device number of its own; what it stands for
+// is the controlling terminal, the one terminal that tells the session it
+// belongs to.
+bool SameTerminal(int a, const struct stat& sa, int b, const struct stat& sb) {
+  if (!isatty(a) || !isatty(b)) return false;
+  if (sa.st_rdev == sb.st_rdev) return true;
+  return tcgetsid(a) != -1 && tcgetsid(b) != -1;
+}
+
+}  // namespace
+
+int OpenClosedStandardStreams() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; fd++) {
+    if (!IsClosed(fd)) continue;
+    // The lowest free number is fd itself, those below it being open.
+    int null;
+    do {
+      null = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    } while (null < 0 && errno == EINTR);
+    if (null < 0) return errno;
+    if (null != fd) {
+      const int moved = dup2(null, fd);
+      const int error = errno;
+      close(null);
+      if (moved != fd) return error;
+    }
+  }
+  return 0;
+}
+
+const char* StandardStreamOf(int fd, const struct stat& st) {
+  struct Stream {
+    int fd;
+    const char* name;
+    bool terminal_counts;  // whether a terminal here is the screen or the keyboard
+  };
+  // The output first: a terminal that is both is the screen.
+  static constexpr Stream kStreams[] = {{STDOUT_FILENO, "standard output", true},
+                                        {STDIN_FILENO, "standard input", true},
+                                        {STDERR_FILENO, "standard error", false}};
+  const bool device = S_ISCHR(st.st_mode);
+  if (device && !isatty(fd)) return nullptr;
+  for (const Stream& s : kStreams) {
+    struct stat ss;
+    if (s.fd == fd || fstat(s.fd, &ss) != 0) continue;
+    if (device) {
+      if (s.terminal_counts && S_ISCHR(ss.st_mode) && SameTerminal(fd, st, s.fd, ss)) return s.name;
+    } else if (ss.st_dev == st.st_dev && ss.st_ino == st.st_ino) {
+      return s.name;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace host
