@@ -266,5 +266,26 @@ TEST(ClosedStreamsTest, AllThreeClosedEndWithoutAFile) {
   EXPECT_FALSE(folder.Exists("out.pps"));
 }
 
+// ---- An input that is a FIFO ----------------------------------------------
+
+// The writer sends its last line and a Ctrl-Z, and keeps the FIFO open: the
+// Ctrl-Z ends the input, and the run completes.  Today the read waits for a
+// whole block, that is until the writer closes.
+TEST(FifoInputTest, ALastLineAndCtrlZEndTheRunWhileTheWriterStaysOpen) {
+  Folder folder;
+  ASSERT_EQ(mkfifo(folder.Path("in.fifo").c_str(), 0600), 0);
+  // Read and write: the FIFO stays open for writing and opens without
+  // waiting for its reader.
+  const int writer = open(folder.Path("in.fifo").c_str(), O_RDWR);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(write(writer, "first\r\nlast\r\n\x1a", 15), 15);
+  Launch launch(folder, {"-SL"}, Pipe(), Pipe(), Pipe(), "in.fifo\nout.pps\n");
+  const Ended& run = launch.Wait(5000);
+  close(writer);
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(folder.Read("out.pps"), "Println \"first\"\r\nPrintln \"last\"\r\n");
+  EXPECT_NE(run.out.find("Lines Converted : 2"), std::string::npos) << run.out;
+}
+
 }  // namespace
 }  // namespace e2e

@@ -1,6 +1,6 @@
 // The terminal as one of the program's own streams: the output named after
 // the terminal that shows the form is refused, as any other stream of the
-// program is.
+// program is; the terminal as the input gives each line as it is typed.
 #include <gtest/gtest.h>
 
 #include "lindra_session.h"
@@ -56,6 +56,22 @@ INSTANTIATE_TEST_SUITE_P(
                                    "standard input"},
                       TerminalCase{"the_log", true, "log", "standard output"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// /dev/tty as the input: each read gives what has been typed, so the line
+// and the Ctrl-Z that ends the input are converted at once.  Today the read
+// waits until a whole block of 128 bytes has been typed.
+TEST(TerminalInputTest, TheTerminalAsTheInputGivesWhatIsTyped) {
+  Folder folder;
+  PtyTerminal term(Lindra(folder, {"-SL"}));
+  ASSERT_TRUE(WaitForForm(term)) << term.ScreenText();
+  term.Send(std::string("/dev/tty") + kEnter + "out.pps" + kEnter);
+  ASSERT_TRUE(term.WaitForText("Working")) << term.ScreenText();
+  term.Send("typed\r\x1a");
+  EXPECT_EQ(term.WaitExit(), 0) << term.ScreenText();
+  EXPECT_EQ(folder.Read("out.pps"), "Println \"typed\"\r\n");
+  EXPECT_EQ(term.RowText(6), " ├─■ Lines Converted : 1");
+  EXPECT_TRUE(SameModes(term.ModesBefore(), term.ModesAfter()));
+}
 
 }  // namespace
 }  // namespace e2e

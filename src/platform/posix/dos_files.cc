@@ -33,6 +33,9 @@ struct Handle {
   int fd = -1;
   dev_t dev = 0;
   ino_t ino = 0;
+  // Not a regular file (a terminal, a pipe, a FIFO, a device): a read gives
+  // what has arrived, as a DOS read from a device does.
+  bool device = false;
   std::string name;
   std::unique_ptr<uint8_t[]> buffer;
   size_t pos = 0;  // reading: next byte to hand out
@@ -212,6 +215,7 @@ uint16_t Install(int index, Mode mode, int fd, const struct stat& st, const std:
   h.fd = fd;
   h.dev = st.st_dev;
   h.ino = st.st_ino;
+  h.device = !S_ISREG(st.st_mode);
   h.name = name;
   *handle = static_cast<uint16_t>(kFirstHandle + index);
   return 0;
@@ -334,6 +338,9 @@ uint16_t ReadDirect(int index, uint8_t* buffer, uint32_t* got) {
   const int index = handle - kFirstHandle;
   while (*got < count) {
     if (h->error != 0) break;
+    // A device that has given bytes is not waited on for more: they may
+    // be all that comes for a while (a last line and a Ctrl-Z).
+    if (h->device && *got > 0 && h->pos == h->end) break;
     if (h->pos == h->end && count - *got >= kBufferSize) {
       const uint32_t before = *got;
       if (ReadDirect(index, buffer, got) != 0) break;
@@ -387,7 +394,8 @@ uint16_t ReadDirect(int index, uint8_t* buffer, uint32_t* got) {
 
 }  // namespace
 
-// Fills the caller's buffer whole unless the file ends first.  A host
+// Fills the caller's buffer whole unless the file ends first, or, from a
+// device, once the bytes that have arrived are handed out.  A host
 // failure after some bytes were handed out is kept for the next call, so
 // that the bytes read before it still count.  Most calls find their bytes
 // in the buffer and need nothing else.

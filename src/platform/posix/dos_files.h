@@ -25,6 +25,9 @@ uint16_t FileOpen(const std::string& name, uint16_t* handle);
 // is one of its standard streams (see StandardStreamOf), is not emptied:
 // that is access denied, 5.
 uint16_t FileCreate(const std::string& name, uint16_t* handle);
+// Reads count bytes, fewer at the end of the file; from anything but a
+// regular file (a terminal, a pipe, a FIFO, a device) what has arrived,
+// waiting only while nothing has.
 uint16_t FileRead(uint16_t handle, uint8_t* buffer, uint32_t count, uint32_t* got);
 uint16_t FileWrite(uint16_t handle, const uint8_t* buffer, uint32_t count, uint32_t* written);
 uint16_t FileClose(uint16_t handle);

@@ -1,6 +1,7 @@
 #include "platform/posix/dos_files.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <string.h>
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/posix/testing/failing_disk.h"
@@ -253,6 +255,35 @@ std::vector<uint16_t> Gots(size_t full, uint16_t rest) {
   gots.push_back(rest);
   gots.push_back(0);
   return gots;
+}
+
+// A FIFO (as a pipe or a terminal) gives what has arrived, as a DOS read
+// from a device does: a last line and a Ctrl-Z that come alone end the
+// input without waiting for bytes that may never come.  Today the first
+// read waits until 128 bytes or the end have come.
+TEST_F(DosFilesTest, ReadsFromAFifoGiveWhatHasArrived) {
+  ASSERT_EQ(0, mkfifo(Path("fifo").c_str(), 0600));
+  const int writer = open(Path("fifo").c_str(), O_RDWR);  // waits for no reader
+  ASSERT_GE(writer, 0);
+  uint16_t handle;
+  ASSERT_EQ(0, FileOpen(Path("fifo"), &handle));
+  ASSERT_EQ(3, write(writer, "ab\x1a", 3));
+  std::thread later([writer] {
+    usleep(300 * 1000);
+    EXPECT_EQ(3, write(writer, "def", 3));
+    close(writer);
+  });
+  std::vector<uint8_t> block(kBlock);
+  std::vector<std::string> reads;
+  for (;;) {
+    uint32_t got = 0;
+    ASSERT_EQ(0, FileRead(handle, block.data(), kBlock, &got));
+    if (got == 0) break;
+    reads.emplace_back(block.begin(), block.begin() + got);
+  }
+  later.join();
+  EXPECT_EQ((std::vector<std::string>{"ab\x1a", "def"}), reads);
+  EXPECT_EQ(0, FileClose(handle));
 }
 
 TEST_F(DosFilesTest, ReadsComeUpShortOnlyAtTheEnd) {
