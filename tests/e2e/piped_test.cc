@@ -188,7 +188,7 @@ TEST(PipedTest, ATranscriptThatCannotBeWrittenIsReported) {
        "in.txt\nin.txt\n",
        Out::kDevFull,
        5,
-       "lindra: in.txt: file is already open in this program\n" + full},
+       "lindra: in.txt: the output is the input file\n" + full},
   };
   for (const Case& c : cases) {
     std::remove(folder.Path("out.pps").c_str());
