@@ -6,7 +6,8 @@
 // plain byte-by-byte model of the line rules.  The same bytes are read
 // again with a Ctrl-Z and junk behind them, which must change nothing, and
 // once more with a read error part-way, before which every line must still
-// be right.
+// be right.  What the reader notes for the notices after a conversion (cut
+// lines, a Unix text file) must be the model's too.
 #include <errno.h>
 #include <fcntl.h>
 #include <stdint.h>
@@ -59,6 +60,39 @@ Lines ModelLines(const std::string& bytes) {
   return lines;
 }
 
+// What the notices after a conversion say of the same bytes: the lines
+// longer than 255 bytes; whether an LF comes before the first CR or Ctrl-Z,
+// and that one is no CR (a Unix text file); the LFs among the first 255
+// bytes before it, the ones that the file's one line keeps.
+struct Notes {
+  uint32_t cut_lines = 0;
+  bool unix_file = false;
+  int lfs_kept = 0;
+  bool operator==(const Notes&) const = default;
+};
+
+Notes ModelNotes(const std::string& bytes) {
+  Notes notes;
+  size_t stop = 0;
+  while (stop < bytes.size() && At(bytes, stop) != kCr && At(bytes, stop) != kCtrlZ) stop++;
+  const bool lf = bytes.find('\n') < stop;
+  notes.unix_file = lf && (stop == bytes.size() || At(bytes, stop) != kCr);
+  if (notes.unix_file) {
+    notes.lfs_kept =
+        static_cast<int>(std::count(bytes.begin(), bytes.begin() + std::min(stop, kMaxKept), '\n'));
+  }
+  size_t i = 0, start = 0;
+  for (; i <= bytes.size(); i++) {
+    const bool end = i == bytes.size() || At(bytes, i) == kCr || At(bytes, i) == kCtrlZ;
+    if (!end) continue;
+    if (i - start > kMaxKept) notes.cut_lines++;
+    if (i == bytes.size() || At(bytes, i) == kCtrlZ) break;
+    if (i + 1 < bytes.size() && At(bytes, i + 1) == kLf) i++;
+    start = i + 1;
+  }
+  return notes;
+}
+
 // One directory per process, removed at its end, holding the one file that
 // every run rewrites.  Shared memory when there is some: it is faster.
 class ScratchFile {
@@ -101,6 +135,7 @@ struct Reading {
   uint16_t error = 0;
   bool cut = false;  // the failure came out of ReadLineFrom, with this text
   std::string cut_text;
+  Notes notes;  // what the reader noted, for a reading with no failure
 };
 
 std::string Text(const String& s) {
@@ -146,6 +181,9 @@ Reading ReadAll(const std::string& path, size_t max_lines, BufferIndex size) {
     r.lines.push_back(Text(line));
     FUZZ_CHECK(r.lines.size() <= max_lines, "no more lines than the input holds");
   }
+  r.notes.cut_lines = f.notes.cut_lines;
+  r.notes.unix_file = f.notes.lf_seen && !f.notes.cr_seen;
+  r.notes.lfs_kept = r.notes.unix_file ? f.notes.lfs_kept : 0;
   if (!r.failed) {
     // At the end the reader stays there: a further line is empty.
     String line;
@@ -207,6 +245,8 @@ void CheckReading(const std::string& bytes, const ScratchFile& scratch, BufferIn
   Reading plain = ReadAll(scratch.Write(bytes), expected.size(), size);
   FUZZ_CHECK(!plain.failed, "a whole file reads without failure");
   FUZZ_CHECK(plain.lines == expected, "the lines are the model's");
+  const Notes notes = ModelNotes(bytes);
+  FUZZ_CHECK(plain.notes == notes, "the notes are the model's");
 
   // Nothing behind a Ctrl-Z is read: line ends, text and a second Ctrl-Z
   // there change no line and add none.
@@ -215,6 +255,7 @@ void CheckReading(const std::string& bytes, const ScratchFile& scratch, BufferIn
   Reading stopped = ReadAll(scratch.Write(bytes + '\x1a' + junk), expected.size(), size);
   FUZZ_CHECK(!stopped.failed, "a file with a Ctrl-Z reads without failure");
   FUZZ_CHECK(stopped.lines == expected, "bytes behind a Ctrl-Z change nothing");
+  FUZZ_CHECK(stopped.notes == notes, "bytes behind a Ctrl-Z change no note");
 
   host::SetFileFaultForTest(host::kAnyFileHandle, host::FileFaultOp::kRead, FaultPoint(bytes), EIO);
   Reading faulted = ReadAll(scratch.Write(bytes), expected.size(), size);

@@ -108,6 +108,52 @@ void ShowSummary() {
   SetTextColor(7);
 }
 
+// ---- Notices of what the line rules passed over -----------------------------
+
+// A notice line being made, within the run time's limit.
+struct Notice {
+  uint8_t text[kNoticeMax];
+  uint8_t length = 0;
+};
+
+void Add(Notice& n, const char* text) {
+  while (*text != '\0' && n.length < kNoticeMax) n.text[n.length++] = static_cast<uint8_t>(*text++);
+}
+
+void AddNumber(Notice& n, uint32_t value) {
+  char digits[11];
+  int i = sizeof digits - 1;
+  digits[i] = '\0';
+  do {
+    digits[--i] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  Add(n, digits + i);
+}
+
+// One line each, after the summary, for an input that looks like a Unix
+// text file (LFs and no CR: it was read as one line) and for lines cut at
+// 255 characters.  The exit code stays 0: the conversion is what the line
+// rules say.
+void NoteWhatTheRulesPassedOver(const ReadNotes& notes) {
+  if (notes.lf_seen && !notes.cr_seen) {
+    Notice n;
+    Add(n, "lindra: the input looks like a Unix text file (LF line ends, no CR): ");
+    AddNumber(n, notes.lfs_kept);
+    Add(n, notes.lfs_kept == 1 ? " LF was kept inside a line" : " LFs were kept inside lines");
+    Add(n, ", as only CR ends a line here; convert it first, e.g. with unix2dos or sed 's/$/\\r/'");
+    NoteForTheEnd(n.text, n.length);
+  }
+  if (notes.cut_lines > 0) {
+    Notice n;
+    Add(n, "lindra: ");
+    AddNumber(n, notes.cut_lines);
+    Add(n, notes.cut_lines == 1 ? " line longer than 255 characters was cut to 255"
+                                : " lines longer than 255 characters were cut to 255");
+    NoteForTheEnd(n.text, n.length);
+  }
+}
+
 }  // namespace
 
 void RunConversion() {
@@ -117,4 +163,5 @@ void RunConversion() {
   ConvertLines();
   CursorOn();
   ShowSummary();
+  NoteWhatTheRulesPassedOver(InFile.notes);
 }

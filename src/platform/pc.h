@@ -118,9 +118,11 @@ uint16_t DosClose(uint16_t handle);
 
 // Writes bytes to standard output directly, not through the console.
 void DosWriteStdout(const uint8_t* text, uint16_t length);
-// Writes one line to standard error (handle 2), ended as the host ends
-// lines; for notices once the screen work is over.
-void DosWriteStderrLine(const uint8_t* text, uint16_t length);
+// Tells one line on standard error, ended as the host ends lines, once the
+// console is closed: a notice of what a run passed over without a word.
+// The DOS program leaves it out, so that its screen after a run is the
+// program's last frame and no more.
+void DosTellNotice(const uint8_t* text, uint16_t length);
 
 // Takes over and gives back the Ctrl-C and critical-error handlers.
 void DosTakeOverInterrupts();

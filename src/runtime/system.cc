@@ -6,6 +6,10 @@ namespace {
 
 uint16_t io_result = 0;
 
+uint8_t notices[kNotices][kNoticeMax];
+uint8_t notice_lengths[kNotices];
+uint8_t notice_count = 0;
+
 // Appends the digits of value in the given base, width digits with leading
 // zeros, upper-case.
 uint8_t* AppendDigits(uint8_t* out, uint16_t value, uint16_t base, int width) {
@@ -53,7 +57,15 @@ void HaltProgram(uint16_t code) {
     DosExplainLastError();
     if (code == 0) code = lost;
   }
+  for (uint8_t i = 0; i < notice_count; i++) DosTellNotice(notices[i], notice_lengths[i]);
   DosExit(static_cast<uint8_t>(code));
+}
+
+void NoteForTheEnd(const uint8_t* text, uint8_t length) {
+  if (notice_count == kNotices) return;
+  if (length > kNoticeMax) length = kNoticeMax;
+  for (uint8_t i = 0; i < length; i++) notices[notice_count][i] = text[i];
+  notice_lengths[notice_count++] = length;
 }
 
 void HaltExplained(uint16_t code) {

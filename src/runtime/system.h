@@ -17,6 +17,11 @@ void SetIOResult(uint16_t code);
 // Ends the program with that exit code: the console is closed with its
 // pending output shown, the handlers taken over at start-up are given back.
 [[noreturn]] void HaltProgram(uint16_t code);
+// Keeps a line (at most kNoticeMax bytes) that HaltProgram tells on
+// standard error after the console is closed; the first kNotices are kept.
+inline constexpr uint8_t kNotices = 2;
+inline constexpr uint8_t kNoticeMax = 200;
+void NoteForTheEnd(const uint8_t* text, uint8_t length);
 // HaltProgram(code) for a failed file operation that the program expected
 // and decided on itself: no run-time error report, only what the host knows
 // of the failure (the file and the reason) after the console is closed.

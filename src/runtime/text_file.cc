@@ -10,21 +10,33 @@ constexpr uint8_t kLf = 0x0A;
 constexpr uint8_t kCtrlZ = 0x1A;
 constexpr uint16_t kMaxLine = 255;
 
-// Counts the LFs of the block just read up to its first CR or Ctrl-Z, for
-// as long as no CR has been seen: after that a file is no Unix text file,
-// and a block costs nothing more.
+bool EndsLine(uint8_t b) { return b == kCr || b == kCtrlZ; }
+
+// Notes the LFs of the block just read for as long as no CR or Ctrl-Z has
+// come: after that a file is no Unix text file, and a block costs one test.
 void NoteLoneLfs(TextFile& f) {
   ReadNotes& notes = f.notes;
-  if (notes.cr_seen || notes.ctrl_z_seen) return;
-  uint32_t lfs = 0;
-  for (BufferIndex i = 0; i < f.end; i++) {
+  if (notes.ended) return;
+  BufferIndex i = 0;
+  for (; i < f.end && notes.bytes_before + i < kMaxLine; i++) {
     const uint8_t b = f.buffer[i];
-    if (b == kCr) notes.cr_seen = true;
-    if (b == kCtrlZ) notes.ctrl_z_seen = true;
-    if (b == kCr || b == kCtrlZ) break;
-    if (b == kLf) lfs++;
+    if (EndsLine(b)) break;
+    if (b == kLf) {
+      notes.lf_seen = true;
+      notes.lfs_kept++;
+    }
   }
-  notes.lfs_before_cr += lfs < ~notes.lfs_before_cr ? lfs : ~notes.lfs_before_cr;
+  for (; i < f.end; i++) {
+    const uint8_t b = f.buffer[i];
+    if (EndsLine(b)) {
+      notes.ended = true;
+      notes.cr_seen = b == kCr;
+      return;
+    }
+    if (b == kLf) notes.lf_seen = true;
+  }
+  const uint32_t before = notes.bytes_before + f.end;
+  notes.bytes_before = static_cast<uint16_t>(before < kMaxLine ? before : kMaxLine);
 }
 
 // Refills an empty read buffer; false at the end of the file or on failure.
@@ -114,8 +126,6 @@ unsigned ScanChunk(const uint8_t* from, uint8_t* to = nullptr) {
 #endif
 
 int Min(int a, int b) { return a < b ? a : b; }
-
-bool EndsLine(uint8_t b) { return b == kCr || b == kCtrlZ; }
 
 // The slow way of TakeLine, a byte at a time from i, where the line's
 // byte i goes to s.text[d]; for the few bytes that chunks cannot take.
@@ -221,22 +231,18 @@ bool TakeWholeLine(TextFile& f, String& s) {
 }
 
 // ReadLineFrom for a line that may cross blocks: s holds its first bytes
-// already.
+// already.  A line of more than 255 bytes is noted as cut.
 bool ReadLineRest(TextFile& f, String& s) {
   bool refilled = false;
-  bool cut = false;
+  uint32_t taken = s.length;  // the line's bytes so far
   for (;;) {
     if (f.pos == f.end) {
       refilled = true;
       if (!Refill(f)) break;
     }
-    BufferIndex stop;
-    if (s.length == kMaxLine) {
-      stop = SkipLine(f);
-      cut = cut || stop != f.pos;
-    } else {
-      stop = TakeLine(f, s);
-    }
+    const BufferIndex from = f.pos;
+    const BufferIndex stop = s.length == kMaxLine ? SkipLine(f) : TakeLine(f, s);
+    taken += stop - from;
     f.pos = stop;
     if (stop == f.end) continue;  // the line goes on in the next block
     if (f.buffer[stop] == kCtrlZ) break;
@@ -248,7 +254,7 @@ bool ReadLineRest(TextFile& f, String& s) {
     if (f.buffer[f.pos] == kLf) f.pos++;
     break;
   }
-  if (cut && f.notes.cut_lines != ~uint32_t{0}) f.notes.cut_lines++;
+  if (taken > kMaxLine && f.notes.cut_lines != ~uint32_t{0}) f.notes.cut_lines++;
   return refilled;
 }
 

@@ -38,14 +38,16 @@ static_assert(kFileBufferSize >= 128 && kFileBufferSize % 32 == 0,
               "the buffer holds whole chunks of the line scan");
 
 // What reading found that the line rules pass over without a word, for the
-// notices after a conversion: the LFs read while no CR had been seen (once
-// one has, the file is no Unix text file and counting stops), and the lines
-// cut at 255 characters.  Nothing behind a Ctrl-Z counts.
+// notices after a conversion.  Until a CR or a Ctrl-Z comes, the file read
+// so far is one line: lfs_kept counts the LFs among its first 255 bytes, the
+// ones that line keeps.  cut_lines counts the lines cut at 255 characters.
 struct ReadNotes {
-  uint32_t lfs_before_cr = 0;
   uint32_t cut_lines = 0;
-  bool cr_seen = false;
-  bool ctrl_z_seen = false;
+  uint16_t bytes_before = 0;  // bytes before the block in the buffer, up to 255
+  uint8_t lfs_kept = 0;
+  bool lf_seen = false;  // an LF before the first CR or Ctrl-Z
+  bool cr_seen = false;  // a CR before the first Ctrl-Z
+  bool ended = false;    // a CR or a Ctrl-Z came: nothing more to note
 };
 
 struct TextFile {

@@ -210,6 +210,48 @@ TEST_P(TextFileTest, BytesLeftInTheBufferFromTheBlockBeforeDoNotCount) {
   }
 }
 
+// What the notices after a conversion are made of: LFs with no CR before
+// the first Ctrl-Z (the file so far is one line, whose first 255 bytes keep
+// their LFs), and the lines cut at 255 characters, wherever a block ends.
+TEST_P(TextFileTest, NotesUnixLineEndsAndCutLines) {
+  struct NotesCase {
+    const char* what;
+    std::string bytes;
+    bool unix_file;
+    int lfs_kept;
+    uint32_t cut_lines;
+  };
+  std::string every_tenth;  // 1000 bytes, an LF ending every ten
+  for (int i = 0; i < 100; i++) every_tenth += Text(9) + "\n";
+  const size_t at = 2 * Size() - 100;  // a line that crosses the second block's end starts here
+  const NotesCase kCases[] = {
+      {"a Unix text file", "one\ntwo\nthree\n", true, 3, 0},
+      {"a Unix text file over blocks", every_tenth, true, 25, 1},
+      {"an LF only after 255 bytes", Text(300) + "\n" + Text(10), true, 0, 1},
+      {"LFs, then a CR in a later block", every_tenth + "\r", false, 25, 1},
+      {"LFs, then a Ctrl-Z, then a CR", "one\ntwo\n\x1a\r\n", true, 2, 0},
+      {"a Ctrl-Z before the LFs", "\x1aone\ntwo\n", false, 0, 0},
+      {"a DOS text file", "one\r\ntwo\r\n", false, 0, 0},
+      {"a lone LF in a DOS text file", "one\r\nt\nwo\r\n", false, 0, 0},
+      {"lines of 255, 256 and 300", Text(255) + "\r\n" + Text(256) + "\r\n" + Text(300) + "\r\n",
+       false, 0, 2},
+      {"255 characters ending at a block's end", Filler(at - 155) + Text(255) + "\r\nnext\r\n",
+       false, 0, 0},
+      {"256 characters across a block's end", Filler(at) + Text(256) + "\r\nnext\r\n", false, 0, 1},
+      {"a cut line last, with no line end", Filler(at) + Text(400), false, 0, 1},
+      {"a cut line behind a Ctrl-Z does not count", "a\r\n\x1a" + Text(300), false, 0, 0},
+  };
+  for (const NotesCase& c : kCases) {
+    ReadAll(c.bytes);
+    const ReadNotes& notes = file_.notes;
+    EXPECT_EQ(notes.lf_seen && !notes.cr_seen, c.unix_file) << c.what;
+    if (c.unix_file) {
+      EXPECT_EQ(notes.lfs_kept, c.lfs_kept) << c.what;
+    }
+    EXPECT_EQ(notes.cut_lines, c.cut_lines) << c.what;
+  }
+}
+
 // The writer moves strings as whole chunks where the buffer has room for
 // any string, short ones as 16 bytes and others with memcpy near its end,
 // and writes out each block that fills; every byte must arrive once, in

@@ -136,6 +136,43 @@ TEST(PipedTest, UserStyleTakesItsAnswersFromTheKeys) {
   EXPECT_EQ(run.out.substr(0, 36), "Input String for beging at line\n.:<<");
 }
 
+// What the line rules pass over is told after the summary, one line on
+// standard error each, and the run still ends with 0.
+TEST(PipedTest, AUnixTextFileAndCutLinesAreToldAfterTheSummary) {
+  const std::string unix_file =
+      "lindra: the input looks like a Unix text file (LF line ends, no CR): 3 LFs were kept "
+      "inside lines, as only CR ends a line here; convert it first, e.g. with unix2dos or "
+      "sed 's/$/\\r/'\n";
+  struct Case {
+    const char* what;
+    std::string input;
+    std::string output;
+    std::string err;
+  };
+  const std::string a300(300, 'a');
+  const std::string kept(255, 'a');
+  for (const Case& c : {
+           Case{"a Unix text file", "one\ntwo\nthree\n", "Println \"one\ntwo\nthree\n\"\r\n",
+                unix_file},
+           Case{"a Unix text file of one long line", "one\ntwo\nthree\n" + a300,
+                "Println \"one\ntwo\nthree\n" + kept.substr(14) + "\"\r\n",
+                unix_file + "lindra: 1 line longer than 255 characters was cut to 255\n"},
+           Case{"two cut lines", a300 + "\r\n" + std::string(256, 'a') + "\r\nb\r\n",
+                "Println \"" + kept + "\"\r\nPrintln \"" + kept + "\"\r\nPrintln \"b\"\r\n",
+                "lindra: 2 lines longer than 255 characters were cut to 255\n"},
+           Case{"a DOS text file with an LF and a line of 255", "a\nb\r\n" + kept + "\r\n",
+                "Println \"a\nb\"\r\nPrintln \"" + kept + "\"\r\n", ""},
+       }) {
+    Folder folder;
+    folder.Write("in.txt", c.input);
+    Piped run = RunPiped(folder, {"-SL"}, "in.txt\nout.pps\n");
+    EXPECT_EQ(run.code, 0) << c.what;
+    EXPECT_EQ(folder.Read("out.pps"), c.output) << c.what;
+    EXPECT_EQ(run.err, c.err) << c.what;
+    EXPECT_NE(run.out.find("Morvane Release'96\n"), std::string::npos) << c.what;
+  }
+}
+
 // A shell's `||` and a make see the failure: its number and the reason.
 TEST(PipedTest, AnInputThatCannotBeOpenedEndsWithItsErrorNumber) {
   Folder folder;

@@ -401,11 +401,7 @@ uint16_t DosClose(uint16_t handle) {
 
 void DosWriteStdout(const uint8_t* text, uint16_t length) { WriteHandle(1, text, length); }
 
-void DosWriteStderrLine(const uint8_t* text, uint16_t length) {
-  static const uint8_t kLineEnd[] = {0x0D, 0x0A};
-  WriteHandle(2, text, length);
-  WriteHandle(2, kLineEnd, sizeof kLineEnd);
-}
+void DosTellNotice(const uint8_t*, uint16_t) {}
 
 void DosTakeOverInterrupts() {
   TakeOver(ctrl_c, DosCtrlCHandler);

@@ -315,7 +315,7 @@ void DosWriteStdout(const uint8_t* text, uint16_t length) {
   host::WriteAll(STDOUT_FILENO, std::string_view(reinterpret_cast<const char*>(text), length));
 }
 
-void DosWriteStderrLine(const uint8_t* text, uint16_t length) {
+void DosTellNotice(const uint8_t* text, uint16_t length) {
   std::string line(reinterpret_cast<const char*>(text), length);
   host::WriteAll(STDERR_FILENO, line + "\n");
 }

@@ -246,7 +246,7 @@ void DosWriteStdout(const uint8_t* text, uint16_t length) {
   host::WriteStdout(std::string_view(reinterpret_cast<const char*>(text), length), &ignored);
 }
 
-void DosWriteStderrLine(const uint8_t* text, uint16_t length) {
+void DosTellNotice(const uint8_t* text, uint16_t length) {
   host::WriteStderrLine(std::string_view(reinterpret_cast<const char*>(text), length));
 }
 
