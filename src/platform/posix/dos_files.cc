@@ -11,6 +11,7 @@
 #include <memory>
 #include <new>
 
+#include "platform/held_files.h"
 #include "platform/pc.h"
 #include "platform/posix/standard_streams.h"
 
@@ -131,15 +132,16 @@ int OpenRetrying(const char* name, int flags, mode_t mode) {
   return fd;
 }
 
-// Why the file st may not be emptied because a handle holds it, or nullptr.
-const char* HeldByAnotherHandle(const struct stat& st) {
+// Whether a handle holds the file st; *holder tells how.
+bool HeldByAHandle(const struct stat& st, platform::Holder* holder) {
   for (const Handle& h : g_handles) {
     if (h.mode != Mode::kClosed && h.dev == st.st_dev && h.ino == st.st_ino) {
-      return h.mode == Mode::kReading ? "the output is the input file"
-                                      : "the output is already being written";
+      *holder =
+          h.mode == Mode::kReading ? platform::Holder::kInputFile : platform::Holder::kOutputFile;
+      return true;
     }
   }
-  return nullptr;
+  return false;
 }
 
 // One host read() or write() of a handle, retried after a signal; the
@@ -299,12 +301,9 @@ uint16_t FileCreate(const std::string& name, uint16_t* handle) {
   *handle = 0;
   Opening o;
   if (uint16_t e = OpenFile(name, O_WRONLY | O_CREAT, 0666, &o)) return e;
-  if (const char* reason = HeldByAnotherHandle(o.st)) {
-    return Abandon(o.index, o.fd, name, kDosAccessDenied, reason);
-  }
-  if (const char* stream = StandardStreamOf(o.fd, o.st)) {
-    const std::string reason = std::string("the output is the program's own ") + stream;
-    return Abandon(o.index, o.fd, name, kDosAccessDenied, reason.c_str());
+  platform::Holder holder;
+  if (HeldByAHandle(o.st, &holder) || IsStandardStream(o.fd, o.st, &holder)) {
+    return Abandon(o.index, o.fd, name, kDosAccessDenied, platform::HeldCause(holder));
   }
   // Devices and pipes cannot be truncated, nor need to be; nor does an
   // empty file, such as one just created.  On ext4 a truncation to nothing

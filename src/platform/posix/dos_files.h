@@ -22,7 +22,7 @@ uint16_t DosErrorFromErrno(int error);
 uint16_t FileOpen(const std::string& name, uint16_t* handle);
 // Creates a file or empties an existing one.  A file that a handle of this
 // program has open (same device and inode, so also through a link), or that
-// is one of its standard streams (see StandardStreamOf), is not emptied:
+// is one of its standard streams (see IsStandardStream), is not emptied:
 // that is access denied, 5.
 uint16_t FileCreate(const std::string& name, uint16_t* handle);
 // Reads count bytes, fewer at the end of the file; from anything but a

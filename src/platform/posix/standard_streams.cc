@@ -41,28 +41,29 @@ int OpenClosedStandardStreams() {
   return 0;
 }
 
-const char* StandardStreamOf(int fd, const struct stat& st) {
-  struct Stream {
-    int fd;
-    const char* name;
-    bool terminal_counts;  // whether a terminal here is the screen or the keyboard
-  };
-  // The output first: a terminal that is both is the screen.
-  static constexpr Stream kStreams[] = {{STDOUT_FILENO, "standard output", true},
-                                        {STDIN_FILENO, "standard input", true},
-                                        {STDERR_FILENO, "standard error", false}};
+bool IsStandardStream(int fd, const struct stat& st, platform::Holder* stream) {
   const bool device = S_ISCHR(st.st_mode);
-  if (device && !isatty(fd)) return nullptr;
-  for (const Stream& s : kStreams) {
+  if (device && !isatty(fd)) return false;
+  for (const platform::Holder s : platform::kStandardStreams) {
+    const int s_fd = s == platform::Holder::kStandardOutput  ? STDOUT_FILENO
+                     : s == platform::Holder::kStandardInput ? STDIN_FILENO
+                                                             : STDERR_FILENO;
     struct stat ss;
-    if (s.fd == fd || fstat(s.fd, &ss) != 0) continue;
+    if (s_fd == fd || fstat(s_fd, &ss) != 0) continue;
+    bool same;
     if (device) {
-      if (s.terminal_counts && S_ISCHR(ss.st_mode) && SameTerminal(fd, st, s.fd, ss)) return s.name;
-    } else if (ss.st_dev == st.st_dev && ss.st_ino == st.st_ino) {
-      return s.name;
+      // A terminal that is only standard error shows no screen and gives no
+      // keys: the output may go there.
+      same = s_fd != STDERR_FILENO && S_ISCHR(ss.st_mode) && SameTerminal(fd, st, s_fd, ss);
+    } else {
+      same = ss.st_dev == st.st_dev && ss.st_ino == st.st_ino;
+    }
+    if (same) {
+      *stream = s;
+      return true;
     }
   }
-  return nullptr;
+  return false;
 }
 
 }  // namespace host

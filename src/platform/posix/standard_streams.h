@@ -5,6 +5,8 @@
 
 #include <sys/stat.h>
 
+#include "platform/held_files.h"
+
 namespace host {
 
 // Puts /dev/null in the place of each of descriptors 0, 1 and 2 that is
@@ -13,14 +15,13 @@ namespace host {
 // the open that failed.
 int OpenClosedStandardStreams();
 
-// The standard stream that the file open on fd (whose fstat is st) is, by
-// whatever name it was opened: "standard output", "standard input" or
-// "standard error", or nullptr.  A file, a pipe or a FIFO is the stream it
-// is the same file as (device and inode); a terminal is the program's
-// standard output or input when it is the same terminal, also through
-// /dev/tty; another device such as /dev/null holds nothing that writing to
-// it could spoil, and is none of them.
-const char* StandardStreamOf(int fd, const struct stat& st);
+// Whether the file open on fd (whose fstat is st) is one of the program's
+// standard streams, by whatever name it was opened; *stream tells which.  A
+// file, a pipe or a FIFO is the stream it is the same file as (device and
+// inode); a terminal is standard output or input when it is the same
+// terminal, also through /dev/tty; another device such as /dev/null holds
+// nothing that writing to it could spoil, and is none of them.
+bool IsStandardStream(int fd, const struct stat& st, platform::Holder* stream);
 
 }  // namespace host
 

@@ -109,7 +109,8 @@ TEST_F(StandardStreamsTest, AnotherFileIsNoStandardStream) {
   const int fd = open(Path("out").c_str(), O_WRONLY | O_CREAT, 0644);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(0, fstat(fd, &st));
-  EXPECT_EQ(nullptr, StandardStreamOf(fd, st));
+  platform::Holder stream;
+  EXPECT_FALSE(IsStandardStream(fd, st, &stream));
   close(fd);
 }
 

@@ -3,8 +3,10 @@
 #include <string.h>
 #include <windows.h>
 
+#include "platform/held_files.h"
 #include "platform/pc.h"
 #include "platform/windows/dos_errors.h"
+#include "platform/windows/wide_text.h"
 
 namespace host {
 namespace {
@@ -95,27 +97,27 @@ bool IsDirectory(HANDLE file) {
          (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-// Why the file id may not be an output: it is a file that one of the
-// program's handles holds (the input), or one of its own standard streams.
-// Null when it may.
-const char16_t* AlreadyInUse(const FileId& id) {
-  if (!id.known) return nullptr;
+// Whether the file id may not be an output: a file that one of the
+// program's handles holds (the input), or one of its own standard streams;
+// *holder tells which.
+bool AlreadyInUse(const FileId& id, platform::Holder* holder) {
+  if (!id.known) return false;
   for (const Handle& h : handles) {
-    if (h.open() && h.id.SameFile(id)) return u"the output is the input file";
+    if (h.open() && h.id.SameFile(id)) {
+      *holder = platform::Holder::kInputFile;
+      return true;
+    }
   }
-  struct Stream {
-    DWORD which;
-    const char16_t* cause;
-  };
-  for (const Stream& s :
-       {Stream{STD_OUTPUT_HANDLE, u"the output is the program's own standard output"},
-        Stream{STD_INPUT_HANDLE, u"the output is the program's own standard input"},
-        Stream{STD_ERROR_HANDLE, u"the output is the program's own standard error"}}) {
-    HANDLE stream = GetStdHandle(s.which);
-    if (stream != INVALID_HANDLE_VALUE && stream != nullptr && IdOf(stream).SameFile(id))
-      return s.cause;
+  for (const platform::Holder s : platform::kStandardStreams) {
+    HANDLE stream = GetStdHandle(s == platform::Holder::kStandardOutput  ? STD_OUTPUT_HANDLE
+                                 : s == platform::Holder::kStandardInput ? STD_INPUT_HANDLE
+                                                                         : STD_ERROR_HANDLE);
+    if (stream != INVALID_HANDLE_VALUE && stream != nullptr && IdOf(stream).SameFile(id)) {
+      *holder = s;
+      return true;
+    }
   }
-  return nullptr;
+  return false;
 }
 
 // Opens name into a free slot; the others are left alone.  Both reading and
@@ -169,7 +171,10 @@ uint16_t FileCreate(const std::u16string& name, uint16_t* handle) {
   Handle& h = handles[index];
   const FileId id = h.id;
   h.id = FileId();  // not compared with itself
-  if (const char16_t* cause = AlreadyInUse(id)) return Abandon(index, kDosAccessDenied, cause);
+  platform::Holder holder;
+  if (AlreadyInUse(id, &holder)) {
+    return Abandon(index, kDosAccessDenied, Utf8ToUtf16(platform::HeldCause(holder)));
+  }
   h.id = id;
   LARGE_INTEGER size;
   // Devices and pipes cannot be emptied, nor need to be; nor does an empty
