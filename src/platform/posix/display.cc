@@ -10,6 +10,7 @@
 #include "platform/cp437.h"
 #include "platform/hosted/utf8_text.h"
 #include "platform/pc.h"
+#include "platform/posix/terminal.h"
 #include "platform/posix/write_all.h"
 
 namespace host {
@@ -86,6 +87,13 @@ void Display::ScrollUp(uint8_t attr) {
   memmove(shown_.data(), shown_.data() + row_bytes, (rows - 1) * row_bytes);
   // The new bottom row is taken as blanks in 07h; the screen holds blanks in
   // attr there, so any other attr has those cells drawn at the next refresh.
+  // The rows written move up with the terminal's own.
+  if (lowest_written_ >= 0) {
+    lowest_written_--;
+    top_written_ = top_written_ > 0 ? top_written_ - 1 : 0;
+    if (lowest_written_ < 0) top_written_ = -1;
+    SetLowestRowWritten(lowest_written_);
+  }
   uint8_t* bottom = shown_.data() + (rows - 1) * row_bytes;
   for (int c = 0; c < cols; c++) {
     bottom[c * 2] = kBlankChar;
@@ -106,6 +114,28 @@ void Display::Clear(uint8_t attr) {
     shown_[i + 1] = attr;
   }
   if (out_.size() > kMaxPending) Flush();
+}
+
+void Display::Redraw() {
+  if (lowest_written_ >= 0) {
+    const int row_bytes = screen_.cols() * 2;
+    const uint8_t* cells = screen_.memory() + top_written_ * row_bytes;
+    uint8_t* shown = shown_.data() + top_written_ * row_bytes;
+    // A character that differs from every cell's own: each is drawn.
+    for (int i = 0; i < (lowest_written_ - top_written_ + 1) * row_bytes; i += 2) {
+      shown[i] = static_cast<uint8_t>(cells[i] ^ 1);
+    }
+  }
+  pen_ = -1;
+  term_col_ = term_row_ = -1;
+  cursor_shown_ = -1;
+  // Below them the program has written nothing, and the terminal is taken to
+  // be blank: what the shell wrote there meanwhile is erased.
+  if (lowest_written_ + 1 < screen_.rows()) {
+    MoveTo(0, lowest_written_ + 1);
+    out_ += "\x1b[0m\x1b[J";
+  }
+  Refresh();
 }
 
 void Display::Beep() {
@@ -151,6 +181,7 @@ void Display::DrawChangedCells() {
       const uint8_t ch = cells[c * 2], attr = cells[c * 2 + 1];
       if (ch == shown[c * 2] && attr == shown[c * 2 + 1]) continue;
       MoveTo(c, r);
+      NoteRowWritten(r);
       AppendAttr(attr);
       out_ += glyphs[ch];
       shown[c * 2] = ch;
@@ -196,6 +227,14 @@ void Display::MoveTo(int col, int row) {
   out_ += 'H';
   term_col_ = col;
   term_row_ = row;
+}
+
+void Display::NoteRowWritten(int row) {
+  if (top_written_ < 0 || row < top_written_) top_written_ = row;
+  if (row > lowest_written_) {
+    lowest_written_ = row;
+    SetLowestRowWritten(row);
+  }
 }
 
 }  // namespace host

@@ -36,6 +36,14 @@ class Display : public Monitor {
   // Blanks the screen and the whole terminal.
   void Clear(uint8_t attr) override;
   void Beep() override;
+  // Draws anew every row that the program has written, the cursor and its
+  // visibility, taking nothing on the terminal for known, and erases the
+  // rows below them: after a stop, when the shell may have written there.
+  void Redraw() override;
+  // The lowest and the highest terminal row that the program has written;
+  // -1 for none.  Also kept for the terminal's restore after a signal.
+  int lowest_row_written() const { return lowest_written_; }
+  int top_row_written() const { return top_written_; }
   // 0, or the errno of the first write to the terminal that failed.
   int failure() const override { return failure_; }
 
@@ -49,6 +57,7 @@ class Display : public Monitor {
   void PlaceCursor();
   void AppendAttr(uint8_t attr);
   void MoveTo(int col, int row);
+  void NoteRowWritten(int row);
 
   TextScreen& screen_;
   int fd_;
@@ -59,6 +68,7 @@ class Display : public Monitor {
   int term_col_ = -1, term_row_ = -1;  // terminal cursor, -1 unknown
   int cursor_shown_ = -1;              // terminal cursor visibility, -1 unknown
   long long last_refresh_ns_ = 0;
+  int top_written_ = -1, lowest_written_ = -1;
   int failure_ = 0;
 };
 

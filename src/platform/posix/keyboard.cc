@@ -60,6 +60,7 @@ Keyboard Keyboard::TypedForTest() {
 
 uint16_t Keyboard::Read() {
   for (;;) {
+    ActOnResume();  // a stop and a continue end the wait with EINTR
     if (BreakHit() || refused_) return 0;
     if (!terminal_) {
       uint16_t key;

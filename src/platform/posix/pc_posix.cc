@@ -70,7 +70,14 @@ void NoteLostOutput(int error, const char* name) {
 void Tell(const std::string& reason) { WriteAll(STDERR_FILENO, "lindra: " + reason + "\n"); }
 
 void RefreshDuringWork() {
+  ActOnResume();
   if (machine.monitor) machine.monitor->RefreshIfDue();
+}
+
+// After a stop the shell has had the terminal: what the program showed is
+// drawn again, the cursor hidden again if it was.
+void RedrawAfterStop() {
+  if (machine.monitor) machine.monitor->Redraw();
 }
 
 bool ColourWanted() {
@@ -160,6 +167,7 @@ void HostStart(int argc, const char* const* argv) {
   }
   machine.tail = CommandTail(argc, argv);
   SetFileActivityHook(RefreshDuringWork);
+  SetResumeAction(RedrawAfterStop);
 }
 
 void HostStartForTest(int cols, int rows, const std::string& keys, const std::string& tail,

@@ -1,5 +1,6 @@
 #include "platform/posix/signals.h"
 
+#include <errno.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -9,13 +10,26 @@ namespace host {
 namespace {
 
 volatile sig_atomic_t break_hit = 0;
+volatile sig_atomic_t resumed = 0;
+void (*resume_action)() = nullptr;
 
-void OnInterrupt(int) { break_hit = 1; }
+// The signals whose default action ends the process, besides the ones with
+// handlers of their own.
+constexpr int kEndingSignals[] = {
+    SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE, SIGSEGV, SIGUSR1,
+    SIGUSR2,   SIGALRM, SIGXCPU, SIGVTALRM, SIGPROF, SIGSYS, SIGPOLL,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+};
+constexpr int kStoppingSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 
-void OnTerminate(int) {
-  RestoreTerminal();
-  _exit(255);
-}
+// A stack of its own for the handlers, so that an overflowing stack still
+// gets its terminal back.
+alignas(16) char handler_stack[64 * 1024];
 
 void Install(int signal_number, void (*handler)(int)) {
   struct sigaction action = {};
@@ -23,23 +37,115 @@ void Install(int signal_number, void (*handler)(int)) {
   // Other signals wait while a handler runs, so that the terminal is put
   // back once, in one piece.
   sigfillset(&action.sa_mask);
-  // No SA_RESTART: a wait for a key ends with EINTR when Ctrl-C is pressed.
-  action.sa_flags = 0;
+  // No SA_RESTART: a wait for a key ends with EINTR when Ctrl-C is pressed,
+  // and after a stop, so that the screen is drawn again at once.
+  action.sa_flags = SA_ONSTACK;
   sigaction(signal_number, &action, nullptr);
+}
+
+// Delivers signal_number with its default action: the process ends (or
+// stops) by it, so that its parent sees the true cause.  Returns when the
+// default action was a stop and the process runs again.
+void RaiseWithDefaultAction(int signal_number) {
+  struct sigaction default_action = {}, old_action;
+  default_action.sa_handler = SIG_DFL;
+  sigemptyset(&default_action.sa_mask);
+  sigaction(signal_number, &default_action, &old_action);
+  raise(signal_number);  // pending: the handler blocks it
+  sigset_t only, old_mask;
+  sigemptyset(&only);
+  sigaddset(&only, signal_number);
+  sigprocmask(SIG_UNBLOCK, &only, &old_mask);  // delivered here
+  sigprocmask(SIG_SETMASK, &old_mask, nullptr);
+  sigaction(signal_number, &old_action, nullptr);
+}
+
+void OnTerminate(int) {
+  RestoreTerminalForSignal();
+  _exit(255);
+}
+
+void OnInterrupt(int signal_number) {
+  // The first Ctrl-C still waits for a console operation that may never come
+  // (an endless input, an open that blocks): this one ends the program.
+  if (break_hit) OnTerminate(signal_number);
+  break_hit = 1;
+}
+
+void OnEnding(int signal_number) {
+  RestoreTerminalForSignal();
+  RaiseWithDefaultAction(signal_number);
+  _exit(128 + signal_number);  // only if the signal did not end the process
+}
+
+// stop_in_background: false right after a stop, so that a stop that the
+// system refuses cannot repeat without end.
+void TakeTerminalAgain(bool stop_in_background) {
+  switch (ResumeTerminal()) {
+    case Resumed::kTaken:
+      resumed = 1;
+      break;
+    case Resumed::kInBackground:
+      // Continued in the background (kill -CONT, bg): the program stops again
+      // until it is brought to the front, as a read from the terminal would
+      // stop it; the shell's fg then continues it once more.
+      if (stop_in_background) raise(SIGTTOU);
+      break;
+    case Resumed::kNothingToTake:
+      break;
+  }
+}
+
+void OnStop(int signal_number) {
+  const int saved_errno = errno;
+  SuspendTerminal();
+  RaiseWithDefaultAction(signal_number);
+  // Running again: continued, or never stopped at all (the system does not
+  // stop a process group that no shell would continue).
+  TakeTerminalAgain(false);
+  errno = saved_errno;
+}
+
+void OnContinue(int) {
+  const int saved_errno = errno;
+  TakeTerminalAgain(true);
+  errno = saved_errno;
+}
+
+void InstallHandlerStack() {
+  stack_t stack = {};
+  stack.ss_sp = handler_stack;
+  stack.ss_size = sizeof handler_stack;
+  sigaltstack(&stack, nullptr);
 }
 
 }  // namespace
 
 void InstallSignalHandlers() {
+  InstallHandlerStack();
   Install(SIGINT, OnInterrupt);
   Install(SIGTERM, OnTerminate);
   Install(SIGHUP, OnTerminate);
-  // A closed output is a failing write, reported like any other.
+  for (int s : kEndingSignals) Install(s, OnEnding);
+  for (int s = SIGRTMIN; s <= SIGRTMAX; s++) Install(s, OnEnding);
+  for (int s : kStoppingSignals) Install(s, OnStop);
+  Install(SIGCONT, OnContinue);
+  // A closed output is a failing write, reported like any other; so is a
+  // write past the file size limit (ulimit -f): disk full, not a kill.
   signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
 }
 
 bool BreakHit() { return break_hit != 0; }
 void SetBreak() { break_hit = 1; }
 void ClearBreak() { break_hit = 0; }
+
+void SetResumeAction(void (*action)()) { resume_action = action; }
+
+void ActOnResume() {
+  if (resumed == 0) return;
+  resumed = 0;
+  if (resume_action != nullptr) resume_action();
+}
 
 }  // namespace host

@@ -1,5 +1,11 @@
-// Signals: SIGINT is the Ctrl-Break key and only sets a flag; SIGTERM and
-// SIGHUP end the program at once with exit code 255, the terminal restored.
+// Signals.  SIGINT is the Ctrl-Break key and only sets a flag; a second one
+// while the first still waits to be acted on ends the program at once with
+// exit code 255, as SIGTERM and SIGHUP do.  Every other signal that would
+// end the process first restores the terminal, then ends it by that same
+// signal.  SIGTSTP, SIGTTIN and SIGTTOU put the terminal back before the
+// stop; SIGCONT takes it again and asks for the screen to be drawn anew.
+// SIGPIPE and SIGXFSZ are ignored: the write then fails as it is and is
+// reported like any other failing write.
 #ifndef LINDRA_PLATFORM_POSIX_SIGNALS_H_
 #define LINDRA_PLATFORM_POSIX_SIGNALS_H_
 
@@ -9,6 +15,14 @@ void InstallSignalHandlers();
 bool BreakHit();
 void SetBreak();
 void ClearBreak();
+
+// What the program does after a stop, once it runs again: draw anew what
+// it had shown (may be null).  Called from ActOnResume, outside the signal
+// handler.
+void SetResumeAction(void (*action)());
+// Runs the resume action when the program was continued since the last
+// call; cheap, for every wait and every stretch of work.
+void ActOnResume();
 
 }  // namespace host
 

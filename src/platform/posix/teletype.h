@@ -29,6 +29,8 @@ class Teletype : public Monitor {
   void ScrollUp(uint8_t attr) override;
   void Clear(uint8_t attr) override;
   void Beep() override;
+  // Plain text goes forward only: what went out stays where the shell put it.
+  void Redraw() override {}
   int failure() const override { return failure_; }
 
  private:

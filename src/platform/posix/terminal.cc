@@ -13,7 +13,9 @@ namespace {
 
 // What RestoreTerminal needs, kept where a signal handler can reach it.
 termios saved_modes;
+termios raw_modes;                    // what EnterRawMode set, for ResumeTerminal
 volatile sig_atomic_t saved_fd = -1;  // -1: no modes to put back
+volatile sig_atomic_t lowest_row = -1;
 volatile sig_atomic_t restore_output = -1;
 // Set once there is something to put back; cleared by the one restore that
 // does it, also when a signal handler and the program race for it.
@@ -86,25 +88,70 @@ bool EnterRawMode(int fd) {
   if (tcsetattr(fd, TCSADRAIN, &raw) != 0) return false;
   restore_armed = false;
   saved_modes = modes;
+  raw_modes = raw;
   saved_fd = fd;
   restore_armed = true;
   RegisterExitHookOnce();
   return true;
 }
 
+namespace {
+
+// Whether the program may set the terminal's modes: not while it runs in
+// the background, where they are the shell's (and tcsetattr would stop it).
+// A terminal that is not the controlling one has no foreground to mind.
+bool InForeground(int fd) {
+  if (fd < 0) return true;
+  const pid_t group = tcgetpgrp(fd);
+  return group < 0 || group == getpgrp();
+}
+
+void WriteIgnoringErrors(int fd, const char* bytes, size_t length) {
+  ssize_t ignored = write(fd, bytes, length);
+  (void)ignored;
+}
+
+// The rendition reset and, for a signal, the cursor to column 0 below the
+// lowest row written: CSI row H on that row, then CR LF (which scrolls when
+// it is the bottom row).  Built by hand, as nothing else is safe here.
+void WriteReset(int out, bool cursor_below) {
+  char text[40];
+  size_t n = 0;
+  for (const char* c = kRenditionReset; *c != '\0'; c++) text[n++] = *c;
+  const int row = lowest_row;
+  if (cursor_below && row >= 0) {
+    char digits[8];
+    int count = 0;
+    int value = row + 1;
+    do {
+      digits[count++] = static_cast<char>('0' + value % 10);
+      value /= 10;
+    } while (value > 0);
+    text[n++] = '\x1b';
+    text[n++] = '[';
+    while (count > 0) text[n++] = digits[--count];
+    text[n++] = 'H';
+    text[n++] = '\r';
+    text[n++] = '\n';
+  }
+  WriteIgnoringErrors(out, text, n);
+}
+
+// TCSANOW keeps what the user typed ahead for the shell and never waits.
+void PutBack(bool cursor_below) {
+  const int fd = saved_fd;
+  const int out = restore_output;
+  if (!InForeground(fd >= 0 ? fd : out)) return;
+  if (fd >= 0) tcsetattr(fd, TCSANOW, &saved_modes);
+  if (out >= 0) WriteReset(out, cursor_below);
+}
+
+}  // namespace
+
 void RestoreTerminal() {
   if (!restore_armed.exchange(false)) return;
-  // TCSANOW keeps what the user typed ahead for the shell and never waits.
-  const int fd = saved_fd;
-  if (fd >= 0) {
-    tcsetattr(fd, TCSANOW, &saved_modes);
-    saved_fd = -1;
-  }
-  const int out = restore_output;
-  if (out >= 0) {
-    ssize_t ignored = write(out, kRenditionReset, sizeof kRenditionReset - 1);
-    (void)ignored;
-  }
+  PutBack(false);
+  saved_fd = -1;
 }
 
 void LeaveRawMode() {
@@ -120,6 +167,28 @@ void LeaveRawMode() {
   if (restore_output < 0) restore_armed = false;
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
 }
+
+void SuspendTerminal() {
+  if (restore_armed) PutBack(true);
+}
+
+Resumed ResumeTerminal() {
+  const int fd = saved_fd;
+  if (!restore_armed) return Resumed::kNothingToTake;
+  if (!InForeground(fd >= 0 ? fd : restore_output)) {
+    return fd >= 0 ? Resumed::kInBackground : Resumed::kNothingToTake;
+  }
+  if (fd >= 0) tcsetattr(fd, TCSANOW, &raw_modes);
+  return Resumed::kTaken;
+}
+
+void RestoreTerminalForSignal() {
+  if (!restore_armed.exchange(false)) return;
+  PutBack(true);
+  saved_fd = -1;
+}
+
+void SetLowestRowWritten(int row) { lowest_row = row; }
 
 void SetRestoreOutput(int out_fd) {
   // Tested here, because isatty is not safe in a signal handler.

@@ -22,6 +22,26 @@ void RestoreTerminal();
 // Sets where RestoreTerminal writes the reset sequence (-1: nowhere).
 void SetRestoreOutput(int out_fd);
 
+// For the signals that stop, continue or end the program; each is safe in a
+// signal handler.  While the program is in the background (its process
+// group not the terminal's) the terminal is left to the shell.
+//
+// Before a stop: the saved modes and the rendition reset, as RestoreTerminal,
+// and the cursor below the form; kept for ResumeTerminal.
+void SuspendTerminal();
+// After a stop: raw mode again (the shell has put its own modes back).
+// Says whether the terminal was taken; in the background it cannot be, and
+// the keys would reach the program in the shell's modes.
+enum class Resumed { kTaken, kNothingToTake, kInBackground };
+Resumed ResumeTerminal();
+// RestoreTerminal for an end by a signal: the cursor is also left at column
+// 0 of the row below the lowest row the program wrote, so that the shell's
+// prompt does not land on the form.
+void RestoreTerminalForSignal();
+// The lowest terminal row (from 0) that the program has written, for the
+// two above; -1 for none.
+void SetLowestRowWritten(int row);
+
 }  // namespace host
 
 #endif  // LINDRA_PLATFORM_POSIX_TERMINAL_H_

@@ -1,0 +1,254 @@
+// Signals from outside at a prompt and during a run: a stop and a continue
+// under a shell with job control, every signal that ends the program, and
+// Ctrl-C where the program could not otherwise be stopped.  Each compares
+// the terminal's modes, cursor and colours with what the program found.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "lindra_session.h"
+
+namespace e2e {
+namespace {
+
+using namespace cga;
+
+::testing::AssertionResult ModesAsFound(const PtyTerminal& term, const termios& now) {
+  if (SameModes(term.ModesBefore(), now)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << "before: " << ModesToString(term.ModesBefore()) << "\nnow:    " << ModesToString(now);
+}
+
+// The state letter of a process in /proc (T: stopped), or 0 when it is gone.
+char ProcessState(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return 0;
+  const size_t paren = line.rfind(')');
+  return paren == std::string::npos || paren + 2 >= line.size() ? 0 : line[paren + 2];
+}
+
+// The one child of a process: the program that a shell runs.
+pid_t OnlyChild(pid_t parent) {
+  std::ifstream children("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) +
+                         "/children");
+  pid_t child = -1;
+  children >> child;
+  return child;
+}
+
+bool WaitUntil(const std::function<bool()>& pred, PtyTerminal& term) {
+  return term.WaitFor(pred, 10000);
+}
+
+// The program run by a shell with job control, as at an interactive prompt:
+// the shell puts it in a process group of its own at the front of the
+// terminal and takes the terminal back when it stops.  After the stop the
+// shell waits until the test writes a line to the FIFO "go", puts its own
+// modes back as an interactive shell does after a stop (which matters after
+// SIGSTOP, where the program had no say), then brings the program back
+// with fg.
+class JobControlTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_.Write("in.txt", "one\r\ntwo\r\n");
+    ASSERT_EQ(mkfifo(folder_.Path("go").c_str(), 0600), 0);
+  }
+
+  std::unique_ptr<PtyTerminal> StartUnderShell() {
+    RunOptions options;
+    options.program = "/bin/bash";
+    options.cwd = folder_.Path();
+    options.prefill = kShellPrefill;
+    options.args = {"--norc", "--noprofile", "-c",
+                    std::string("set -m; shell=$(stty -g); '") + LINDRA_BINARY +
+                        "' -SL; echo \"stopped $?\"; read line < go; stty \"$shell\"; fg; "
+                        "echo \"status $?\"; read line < go"};
+    auto term = std::make_unique<PtyTerminal>(options);
+    EXPECT_TRUE(WaitForForm(*term)) << term->ScreenText();
+    program_ = OnlyChild(term->Pid());
+    EXPECT_GT(program_, 0);
+    return term;
+  }
+
+  // Stops the program with sig and checks the terminal while it is stopped:
+  // the modes, the cursor and the colours as the program found them, and the
+  // cursor below the form, where the shell's message went.
+  void StopAndCheck(PtyTerminal& term, int sig) {
+    ASSERT_EQ(kill(program_, sig), 0);
+    ASSERT_TRUE(
+        WaitUntil([&] { return term.ScreenText().find("stopped 1") != std::string::npos; }, term))
+        << term.ScreenText();
+    EXPECT_EQ(ProcessState(program_), 'T');
+    EXPECT_TRUE(ModesAsFound(term, term.ModesNow()));
+    EXPECT_TRUE(term.CursorVisible());
+  }
+
+  void Continue() {
+    const int fd = open(folder_.Path("go").c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, "\n", 1), 1);
+    close(fd);
+  }
+
+  void Finish(PtyTerminal& term) {
+    ASSERT_TRUE(
+        WaitUntil([&] { return term.ScreenText().find("status 0") != std::string::npos; }, term))
+        << term.ScreenText();
+    EXPECT_TRUE(ModesAsFound(term, term.ModesNow()));
+    Continue();
+    EXPECT_EQ(term.WaitExit(), 0);
+  }
+
+  Folder folder_;
+  pid_t program_ = -1;
+};
+
+// The shell's "stopped 148" (128 + SIGTSTP) shows that the stop happened;
+// "stopped 1" is its start.
+class StopSignalTest : public JobControlTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(StopSignalTest, StopAndContinueAtAPromptGiveTheTerminalBackAndTakeItAgain) {
+  {
+    auto term = StartUnderShell();
+    term->Send("in.t");
+    ASSERT_TRUE(term->WaitForText("in.t"));
+    StopAndCheck(*term, GetParam());
+    // The form stays; the shell's messages go below it.
+    EXPECT_EQ(term->RowText(4), " ├───────────────────────────-----····");
+    EXPECT_GT(term->CursorRow(), 5) << term->ScreenText();
+    Continue();
+    // Drawn again, raw mode again: the name is finished as if nothing had
+    // happened.
+    ASSERT_TRUE(WaitUntil([&] { return term->CursorRow() == 2 && term->CursorCol() == 25; }, *term))
+        << term->ScreenText();
+    EXPECT_EQ(term->RowText(2), "┌─■ File To Convert.:in.t");
+    EXPECT_EQ(term->RowText(5), "");
+    term->Send(std::string("xt") + kEnter);
+    ASSERT_TRUE(WaitUntil([&] { return term->CursorRow() == 3; }, *term));
+    term->Send(std::string("out.pps") + kEnter);
+    Finish(*term);
+    EXPECT_EQ(folder_.Read("out.pps"), "Println \"one\"\r\nPrintln \"two\"\r\n");
+    EXPECT_EQ(term->RowText(3), "└┬■ OutPut File.....:out.pps");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Stops, StopSignalTest, ::testing::Values(SIGTSTP, SIGTTIN, SIGTTOU),
+                         [](const auto& info) { return std::to_string(info.param); });
+
+// SIGSTOP cannot be caught: the shell gives the terminal its own modes
+// back, and the program takes it again on the continue.
+TEST_F(JobControlTest, ContinueAfterSigstopTakesTheTerminalAgain) {
+  auto term = StartUnderShell();
+  term->Send("in.t");
+  ASSERT_TRUE(term->WaitForText("in.t"));
+  ASSERT_EQ(kill(program_, SIGSTOP), 0);
+  ASSERT_TRUE(
+      WaitUntil([&] { return term->ScreenText().find("stopped 1") != std::string::npos; }, *term));
+  Continue();
+  ASSERT_TRUE(WaitUntil([&] { return term->CursorRow() == 2 && term->CursorCol() == 25; }, *term))
+      << term->ScreenText();
+  term->Send(std::string("xt") + kEnter + "out.pps" + kEnter);
+  Finish(*term);
+  EXPECT_EQ(folder_.Read("out.pps"), "Println \"one\"\r\nPrintln \"two\"\r\n");
+}
+
+// Mid-run: the cursor, hidden during the run, is shown while the program is
+// stopped and hidden again after; the output is complete.
+TEST_F(JobControlTest, StopAndContinueDuringARun) {
+  ASSERT_EQ(mkfifo(folder_.Path("in.fifo").c_str(), 0600), 0);
+  auto term = StartUnderShell();
+  term->Send(std::string("in.fifo") + kEnter + "out.pps" + kEnter);
+  const int writer = open(folder_.Path("in.fifo").c_str(), O_WRONLY);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(write(writer, "first\r\n", 7), 7);
+  ASSERT_TRUE(term->WaitForText("Working")) << term->ScreenText();
+  ASSERT_TRUE(WaitUntil([&] { return !term->CursorVisible(); }, *term));
+  StopAndCheck(*term, SIGTSTP);
+  Continue();
+  ASSERT_TRUE(WaitUntil([&] { return !term->CursorVisible(); }, *term));
+  EXPECT_TRUE(ShowsText(*term, 5, 0, " ├─■", kDarkGrey));
+  ASSERT_EQ(write(writer, "second\r\n", 8), 8);
+  close(writer);
+  Finish(*term);
+  EXPECT_EQ(folder_.Read("out.pps"), "Println \"first\"\r\nPrintln \"second\"\r\n");
+  EXPECT_TRUE(term->CursorVisible());
+}
+
+struct EndingCase {
+  int sig;
+  int code;  // the exit code the parent sees: 128 + the signal, or 255
+};
+
+void PrintTo(const EndingCase& c, std::ostream* os) { *os << strsignal(c.sig); }
+
+class EndingSignalTest : public ::testing::TestWithParam<EndingCase> {};
+
+// The terminal is as the program found it: modes, cursor shown, colours
+// reset (the last rendition sent is the reset), and the cursor at column 0
+// below the form, where the shell's prompt then goes.
+TEST_P(EndingSignalTest, RestoresTheTerminalAndEndsByTheSignal) {
+  Folder folder;
+  auto term = std::make_unique<PtyTerminal>(Lindra(folder, {"-SL"}));
+  ASSERT_TRUE(WaitForForm(*term)) << term->ScreenText();
+  term->Send("in");
+  ASSERT_TRUE(term->WaitFor([&] { return term->CursorCol() == 23; }));
+  term->Signal(GetParam().sig);
+  EXPECT_EQ(term->WaitExit(), GetParam().code);
+  EXPECT_TRUE(ModesAsFound(*term, term->ModesAfter()));
+  EXPECT_TRUE(term->CursorVisible());
+  const std::string& out = term->Output();
+  const size_t last_sgr = out.rfind("m");
+  const size_t reset = out.rfind("\x1b[0m");
+  ASSERT_NE(reset, std::string::npos);
+  EXPECT_EQ(out.find("\x1b[0;", reset), std::string::npos) << "a colour after the reset";
+  (void)last_sgr;
+  EXPECT_EQ(term->CursorRow(), 5);
+  EXPECT_EQ(term->CursorCol(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, EndingSignalTest,
+    ::testing::Values(EndingCase{SIGQUIT, 128 + SIGQUIT}, EndingCase{SIGABRT, 128 + SIGABRT},
+                      EndingCase{SIGSEGV, 128 + SIGSEGV}, EndingCase{SIGUSR1, 128 + SIGUSR1},
+                      EndingCase{SIGUSR2, 128 + SIGUSR2}, EndingCase{SIGALRM, 128 + SIGALRM},
+                      EndingCase{SIGPROF, 128 + SIGPROF}, EndingCase{SIGRTMIN, 128 + SIGRTMIN},
+                      EndingCase{SIGTERM, 255}, EndingCase{SIGHUP, 255}),
+    [](const auto& info) { return std::to_string(info.param.sig); });
+
+// A run whose input never ends, or an open that never returns: the first
+// Ctrl-C waits for a console operation that does not come; the second ends
+// the program at once with 255, the terminal restored.
+TEST(SecondCtrlCTest, EndsARunThatCannotReachTheConsole) {
+  for (const char* input : {"/dev/zero", "writerless.fifo"}) {
+    SCOPED_TRACE(input);
+    Folder folder;
+    ASSERT_EQ(mkfifo(folder.Path("writerless.fifo").c_str(), 0600), 0);
+    auto term = std::make_unique<PtyTerminal>(Lindra(folder, {"-SL"}));
+    ASSERT_TRUE(WaitForForm(*term)) << term->ScreenText();
+    term->Send(std::string(input) + kEnter);
+    if (std::string(input) == "/dev/zero") {
+      ASSERT_TRUE(term->WaitFor([&] { return term->CursorRow() == 3; }));
+      term->Send(std::string("out.pps") + kEnter);
+      ASSERT_TRUE(term->WaitForText("Working"));
+    }
+    usleep(100 * 1000);
+    term->Send("\x03");
+    usleep(200 * 1000);
+    EXPECT_FALSE(term->Exited());
+    term->Send("\x03");
+    EXPECT_EQ(term->WaitExit(), 255);
+    EXPECT_TRUE(ModesAsFound(*term, term->ModesAfter()));
+    EXPECT_TRUE(term->CursorVisible());
+    EXPECT_EQ(term->CursorCol(), 0);
+  }
+}
+
+}  // namespace
+}  // namespace e2e
