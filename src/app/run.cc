@@ -54,9 +54,7 @@ void TurnSpinner() {
 
 }  // namespace
 
-// Every file operation is followed by the I/O check.  Only one that went to
-// the system for a block can fail, so the check after a line operation that
-// its buffer served alone is left out: it would find nothing.
+// Every file operation is followed by the I/O check.
 void ConvertLines() {
   SpinCount = 0;
   LineCount = 1;
@@ -67,11 +65,16 @@ void ConvertLines() {
     LineCount++;
     SpinCount++;
     TurnSpinner();
-    if (ReadLineFrom(InFile, Line)) IO_CHECK();
-    if (WriteTo(OutFile, Style.Prefix)) IO_CHECK();
-    if (WriteTo(OutFile, Line)) IO_CHECK();
-    if (WriteTo(OutFile, Style.Suffix)) IO_CHECK();
-    if (EndLineTo(OutFile)) IO_CHECK();
+    ReadLineFrom(InFile, Line);
+    IO_CHECK();
+    WriteTo(OutFile, Style.Prefix);
+    IO_CHECK();
+    WriteTo(OutFile, Line);
+    IO_CHECK();
+    WriteTo(OutFile, Style.Suffix);
+    IO_CHECK();
+    EndLineTo(OutFile);
+    IO_CHECK();
   }
   CloseFile(InFile);
   IO_CHECK();

@@ -2,9 +2,13 @@
 
 #include "platform/pc.h"
 
+namespace system_detail {
+uint16_t io_result = 0;
+}  // namespace system_detail
+
 namespace {
 
-uint16_t io_result = 0;
+using system_detail::io_result;
 
 uint8_t notices[kNotices][kNoticeMax];
 uint8_t notice_lengths[kNotices];
@@ -89,6 +93,6 @@ void RunTimeError(uint16_t code, uint16_t unit, uint16_t line) {
   DosExit(static_cast<uint8_t>(code));
 }
 
-void IOCheck(uint16_t unit, uint16_t line) {
-  if (io_result != 0) RunTimeError(IOResultCode(), unit, line);
+void system_detail::IOFailed(uint16_t unit, uint16_t line) {
+  RunTimeError(IOResultCode(), unit, line);
 }

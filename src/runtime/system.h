@@ -30,9 +30,21 @@ void NoteForTheEnd(const uint8_t* text, uint8_t length);
 // standard output, naming the unit and source line of the failing call.
 [[noreturn]] void RunTimeError(uint16_t code, uint16_t unit, uint16_t line);
 
+namespace system_detail {
+// The pending I/O failure, 0 for none; IOResultCode reads and resets it.
+extern uint16_t io_result;
+// RunTimeError for the pending failure.
+[[noreturn]] void IOFailed(uint16_t unit, uint16_t line);
+}  // namespace system_detail
+
 // The I/O check that follows a file operation: a pending failure ends the
-// program through RunTimeError.
-void IOCheck(uint16_t unit, uint16_t line);
+// program through RunTimeError.  Inline, as it follows every one: a test of
+// the pending failure.
+inline void IOCheck(uint16_t unit, uint16_t line) {
+  if (system_detail::io_result != 0) [[unlikely]] {
+    system_detail::IOFailed(unit, line);
+  }
+}
 
 // Each source file of the program that checks I/O names its unit number
 // (kSourceUnit), so that a run-time error report says where it happened.

@@ -232,14 +232,10 @@ bool TakeWholeLine(TextFile& f, String& s) {
 
 // ReadLineFrom for a line that may cross blocks: s holds its first bytes
 // already.  A line of more than 255 bytes is noted as cut.
-bool ReadLineRest(TextFile& f, String& s) {
-  bool refilled = false;
+void ReadLineRest(TextFile& f, String& s) {
   uint32_t taken = s.length;  // the line's bytes so far
   for (;;) {
-    if (f.pos == f.end) {
-      refilled = true;
-      if (!Refill(f)) break;
-    }
+    if (f.pos == f.end && !Refill(f)) break;
     const BufferIndex from = f.pos;
     const BufferIndex stop = s.length == kMaxLine ? SkipLine(f) : TakeLine(f, s);
     taken += stop - from;
@@ -247,15 +243,11 @@ bool ReadLineRest(TextFile& f, String& s) {
     if (stop == f.end) continue;  // the line goes on in the next block
     if (f.buffer[stop] == kCtrlZ) break;
     f.pos++;  // past the CR, and past an LF right behind it
-    if (f.pos == f.end) {
-      refilled = true;
-      if (!Refill(f)) break;
-    }
+    if (f.pos == f.end && !Refill(f)) break;
     if (f.buffer[f.pos] == kLf) f.pos++;
     break;
   }
   if (taken > kMaxLine && f.notes.cut_lines != ~uint32_t{0}) f.notes.cut_lines++;
-  return refilled;
 }
 
 void Open(TextFile& f, const String& name, FileMode mode, BufferIndex size) {
@@ -290,22 +282,21 @@ bool AtEndOfFileRefilling(TextFile& f) {
   return f.buffer[f.pos] == kCtrlZ;
 }
 
-bool ReadLineFrom(TextFile& f, String& s) {
+void ReadLineFrom(TextFile& f, String& s) {
   s.length = 0;
-  if (f.mode != kFileReading) return false;
+  if (f.mode != kFileReading) return;
   if (kFileBufferSize > kMaxLine + 1 && f.end - f.pos > kMaxLine + 1 && TakeWholeLine(f, s)) {
-    return false;
+    return;
   }
-  return ReadLineRest(f, s);
+  ReadLineRest(f, s);
 }
 
 [[gnu::noinline]] void CopyBytes(uint8_t* to, const uint8_t* from, unsigned n) {
   __builtin_memcpy(to, from, n);
 }
 
-bool PutFlushing(TextFile& f, const uint8_t* bytes, uint16_t count) {
-  if (f.mode != kFileWriting) return false;
-  bool flushed = false;
+void PutFlushing(TextFile& f, const uint8_t* bytes, uint16_t count) {
+  if (f.mode != kFileWriting) return;
   while (count > 0) {
     const uint32_t room = f.size - f.pos;
     const uint16_t n = static_cast<uint16_t>(count < room ? count : room);
@@ -313,12 +304,8 @@ bool PutFlushing(TextFile& f, const uint8_t* bytes, uint16_t count) {
     f.pos = static_cast<BufferIndex>(f.pos + n);
     bytes += n;
     count = static_cast<uint16_t>(count - n);
-    if (f.pos == f.size) {
-      Flush(f);
-      flushed = true;
-    }
+    if (f.pos == f.size) Flush(f);
   }
-  return flushed;
 }
 
 void CloseFile(TextFile& f) {

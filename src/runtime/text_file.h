@@ -6,9 +6,6 @@
 //
 // A conversion makes these calls for every line, so the work that stays in
 // the buffer is inline; only a block read or written goes to the system.
-// That is the one way a line operation can fail, so each tells whether it
-// went there, and a caller may leave out the I/O check after one that did
-// not: it would find nothing.
 #ifndef LINDRA_RUNTIME_TEXT_FILE_H_
 #define LINDRA_RUNTIME_TEXT_FILE_H_
 
@@ -72,7 +69,7 @@ void CreateForWriting(TextFile& f, const String& name, BufferIndex size = kFileB
 // with a refill of the buffer, and appending bytes with a write of each
 // block that they fill.
 bool AtEndOfFileRefilling(TextFile& f);
-bool PutFlushing(TextFile& f, const uint8_t* bytes, uint16_t count);
+void PutFlushing(TextFile& f, const uint8_t* bytes, uint16_t count);
 
 // Copies n bytes with the run time's memcpy.  It is out of line so that the
 // compiler, which knows a string to be short, does not put a string move
@@ -87,8 +84,8 @@ inline bool AtEndOfFile(TextFile& f) {
 
 // The next line: the bytes up to CR, Ctrl-Z or the end of the file, of which
 // the first 255 are kept; then past CR and an LF right behind it.  A Ctrl-Z
-// is never read past.  True when it read a block from the system.
-bool ReadLineFrom(TextFile& f, String& s);
+// is never read past.
+void ReadLineFrom(TextFile& f, String& s);
 
 namespace text_file_detail {
 
@@ -110,8 +107,8 @@ inline void MoveText(uint8_t* to, const uint8_t* from, unsigned n) {
 
 }  // namespace text_file_detail
 
-// Appends the characters of s.  True when it wrote a block to the system.
-inline bool WriteTo(TextFile& f, const String& s) {
+// Appends the characters of s.
+inline void WriteTo(TextFile& f, const String& s) {
   using namespace text_file_detail;
   if (f.mode == kFileWriting) {
     const BufferIndex room = static_cast<BufferIndex>(f.size - f.pos);
@@ -120,7 +117,7 @@ inline bool WriteTo(TextFile& f, const String& s) {
     if (kFileBufferSize > kWideRoom && room >= kWideRoom) {
       MoveText(f.buffer + f.pos, s.text, s.length);
       f.pos = static_cast<BufferIndex>(f.pos + s.length);
-      return false;
+      return;
     }
     // A buffer left short of full needs no write.  A short string goes as
     // one move of 16 bytes where the buffer has room for them.
@@ -131,22 +128,22 @@ inline bool WriteTo(TextFile& f, const String& s) {
         CopyBytes(f.buffer + f.pos, s.text, s.length);
       }
       f.pos = static_cast<BufferIndex>(f.pos + s.length);
-      return false;
+      return;
     }
   }
-  return PutFlushing(f, s.text, s.length);
+  PutFlushing(f, s.text, s.length);
 }
 
-// Appends CR LF.  True when it wrote a block to the system.
-inline bool EndLineTo(TextFile& f) {
+// Appends CR LF.
+inline void EndLineTo(TextFile& f) {
   static constexpr uint8_t kLineEnd[] = {0x0D, 0x0A};
   if (f.mode == kFileWriting && f.pos + 2u < f.size) {
     f.buffer[f.pos] = kLineEnd[0];
     f.buffer[f.pos + 1] = kLineEnd[1];
     f.pos = static_cast<BufferIndex>(f.pos + 2);
-    return false;
+    return;
   }
-  return PutFlushing(f, kLineEnd, sizeof kLineEnd);
+  PutFlushing(f, kLineEnd, sizeof kLineEnd);
 }
 
 // Writes what is pending and closes.

@@ -288,41 +288,4 @@ TEST_P(TextFileTest, WritesEveryByteWhereverTheBufferStands) {
   }
 }
 
-// The conversion checks I/O only after an operation that says it went to
-// the system; one that failed must always say so.
-TEST_P(TextFileTest, AnOperationThatFailsSaysItWentToTheSystem) {
-  CreateForWriting(file_, name_, Size());
-  ASSERT_EQ(IOResultCode(), 0);
-  host::SetFileFaultForTest(host::kAnyFileHandle, host::FileFaultOp::kWrite, 70000, ENOSPC);
-  int failures = 0;
-  for (int i = 0; i < 3000 && failures < 5; i++) {
-    bool went = i % 3 == 2 ? EndLineTo(file_) : WriteTo(file_, Str(Text(i % 200)));
-    if (IOResultCode() != 0) {
-      ASSERT_TRUE(went) << "write " << i;
-      failures++;
-    }
-  }
-  EXPECT_GT(failures, 0);
-  host::ResetFilesForTest();
-
-  std::string bytes;
-  for (int i = 0; i < 2000; i++) bytes += Text(i % 200) + "\r\n";
-  Put(bytes);
-  OpenForReading(file_, name_, Size());
-  ASSERT_EQ(IOResultCode(), 0);
-  host::SetFileFaultForTest(host::kAnyFileHandle, host::FileFaultOp::kRead, 70000, EIO);
-  failures = 0;
-  for (int i = 0; i < 2000 && failures < 5; i++) {
-    AtEndOfFile(file_);
-    if (IOResultCode() != 0) failures++;
-    String line;
-    bool went = ReadLineFrom(file_, line);
-    if (IOResultCode() != 0) {
-      ASSERT_TRUE(went) << "line " << i;
-      failures++;
-    }
-  }
-  EXPECT_GT(failures, 0);
-}
-
 }  // namespace
