@@ -35,7 +35,20 @@ add_test(NAME windows.wine_server_stop
          COMMAND sh ${wine_script} stop ${LINDRA_WINE} ${LINDRA_WINESERVER} ${LINDRA_WINE_PREFIX})
 set_tests_properties(windows.wine_server_stop PROPERTIES FIXTURES_CLEANUP wine_prefix)
 
+# CONPROBE.EXE: reads the console's state before and after a command that it
+# runs in the same console.
+set(LINDRA_CONPROBE ${CMAKE_BINARY_DIR}/tests/CONPROBE.EXE)
+add_custom_command(
+  OUTPUT ${LINDRA_CONPROBE}
+  COMMAND ${LINDRA_MINGW_CXX} -std=c++20 -Wall -Wextra -O2 -municode -static -s
+          -o ${LINDRA_CONPROBE} ${PROJECT_SOURCE_DIR}/tests/windows/console_probe.cc
+  DEPENDS ${PROJECT_SOURCE_DIR}/tests/windows/console_probe.cc
+  COMMENT "Linking CONPROBE.EXE"
+  VERBATIM)
+add_custom_target(lindra_windows_conprobe DEPENDS ${LINDRA_CONPROBE})
+
 file(GLOB windows_e2e_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/windows/*.cc)
+list(FILTER windows_e2e_sources EXCLUDE REGEX "/console_probe\\.cc$")
 set(e2e_dir ${PROJECT_SOURCE_DIR}/tests/e2e)
 add_executable(lindra_windows_e2e_tests
   ${windows_e2e_sources} ${e2e_dir}/pty_terminal.cc ${e2e_dir}/lindra_session.cc
@@ -46,9 +59,10 @@ target_link_libraries(lindra_windows_e2e_tests PRIVATE PkgConfig::VTERM GTest::g
 target_compile_definitions(
   lindra_windows_e2e_tests PRIVATE LINDRA_EXE="${LINDRA_EXE}" WINE_BINARY="${LINDRA_WINE}"
                                    WINE_PREFIX="${LINDRA_WINE_PREFIX}"
+                                   CONPROBE_EXE="${LINDRA_CONPROBE}"
                                    LINDRA_BINARY="$<TARGET_FILE:lindra>")
 set_target_properties(lindra_windows_e2e_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY
                                                           ${CMAKE_BINARY_DIR}/tests)
-add_dependencies(lindra_windows_e2e_tests lindra_windows lindra)
+add_dependencies(lindra_windows_e2e_tests lindra_windows lindra_windows_conprobe lindra)
 gtest_discover_tests(lindra_windows_e2e_tests DISCOVERY_TIMEOUT 60 TEST_PREFIX windows.
                      PROPERTIES FIXTURES_REQUIRED wine_prefix)

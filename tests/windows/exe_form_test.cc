@@ -175,6 +175,23 @@ TEST_F(ExeFormTest, AnOutputInAMissingFolderEndsWithThree) {
       << term->ScreenText();
 }
 
+// A typed character that code page 437 cannot hold as itself is not taken:
+// not stored and not echoed.  (The program sounds the bell for it too, but
+// Wine's console passes no bell on to the terminal.)
+TEST_F(ExeFormTest, AKeyThatCannotBeStoredIsNotTaken) {
+  for (const char* refused : {"€", "☺", "♪", "←"}) {
+    SCOPED_TRACE(refused);
+    folder_.Write("inx", "a\r\n");
+    auto term = Start({"-P"});
+    term->Send(std::string("in") + refused + "x");
+    ASSERT_TRUE(term->WaitForText("Convert.:inx")) << term->ScreenText();
+    term->Send(std::string(kEnter) + "out.pas" + kEnter);
+    EXPECT_EQ(term->WaitExit(), 0);
+    EXPECT_EQ(term->RowText(kStartRow + 1), "┌─■ File To Convert.:inx");
+    EXPECT_EQ(folder_.Read("out.pas"), "Write('a');\r\n");
+  }
+}
+
 TEST_F(ExeFormTest, CtrlCAtAPromptWritesCaretCAndEndsWith255) {
   auto term = Start({"-SL"});
   term->Send("in");
@@ -186,6 +203,75 @@ TEST_F(ExeFormTest, CtrlCAtAPromptWritesCaretCAndEndsWith255) {
   EXPECT_EQ(term->CursorCol(), 0);
   EXPECT_FALSE(folder_.Exists("out.pps"));
   ExpectRestored(*term);
+}
+
+// A run whose input never ends (\dev\zero: one line without end) makes no
+// console output at which the first Ctrl-C is acted on; the second ends the
+// program at once.
+TEST_F(ExeFormTest, ASecondCtrlCEndsARunThatNeverTakesTheFirst) {
+  auto term = Start({"-SL"});
+  term->Send(std::string("\\dev\\zero") + kEnter + "\\dev\\null" + kEnter);
+  ASSERT_TRUE(term->WaitForText("Working [ ]")) << term->ScreenText();
+  // Let the program get into its endless read: a Ctrl-C before its last
+  // console output would be acted on there.
+  term->WaitFor([] { return false; }, 1000);
+  term->Send("\x03");
+  EXPECT_EQ(term->WaitExit(500), -1) << "ended at the first Ctrl-C";
+  term->Send("\x03");
+  EXPECT_EQ(term->WaitExit(), 255);
+  ExpectRestored(*term);
+}
+
+}  // namespace
+}  // namespace e2e
+
+namespace e2e {
+namespace {
+
+// The transcript of a -SL run of in.txt (the sample's three lines) to
+// out.pps.
+const char* kTranscript =
+    "┌─■ File To Convert.:in.txt\n"
+    "└┬■ OutPut File.....:out.pps\n"
+    " ├───────────────────────────-----····\n"
+    " ├─■ Working [ ]\n"
+    " ├─■ Lines Converted : 3\n"
+    " ▀\n"
+    " Convert Ascii to Pascal/Pcboard(PPS) / Morvane Release'96\n";
+
+// lindra.exe -SL > log typed at the console: the form and the echo on the
+// console, the transcript in the file.
+TEST_F(ExeFormTest, WithTheOutputInAFileTheConsoleStillShowsTheForm) {
+  RunOptions options = LindraExe(folder_, {"-SL"});
+  options.stdout_file = folder_.Path("log.txt");
+  PtyTerminal term(options);
+  ASSERT_TRUE(WaitForExeForm(term)) << term.ScreenText();
+  ExpectForm(term, kStartRow + 1);
+  term.Send("in.txt");
+  ASSERT_TRUE(term.WaitForText("Convert.:in.txt")) << term.ScreenText();
+  term.Send(std::string(kEnter) + "out.pps" + kEnter);
+  EXPECT_EQ(term.WaitExit(), 0);
+  ExpectSummary(term, kStartRow + 4, "3");
+  EXPECT_EQ(folder_.Read("log.txt"), kTranscript);
+  EXPECT_EQ(folder_.Read("out.pps"),
+            "Println \"Hello \"World\" it's\"\r\nPrintln \"\"\r\nPrintln \"last\"\r\n");
+  ExpectRestored(term);
+}
+
+// printf 'in.txt\nout.pps\n' | lindra.exe -SL at the console: the form and
+// the answers as if typed.
+TEST_F(ExeFormTest, PipedKeysAreShownOnTheConsole) {
+  RunOptions options = LindraExe(folder_, {"-SL"});
+  options.stdin_is_pty = false;
+  options.stdin_data = "in.txt\nout.pps\n";
+  PtyTerminal term(options);
+  EXPECT_EQ(term.WaitExit(), 0);
+  ExpectForm(term, kStartRow + 1);
+  EXPECT_TRUE(ShowsConsoleText(term, kStartRow + 1, 21, "in.txt", kWhite));
+  EXPECT_TRUE(ShowsConsoleText(term, kStartRow + 2, 21, "out.pps", kWhite));
+  ExpectSummary(term, kStartRow + 4, "3");
+  EXPECT_EQ(folder_.Read("out.pps"),
+            "Println \"Hello \"World\" it's\"\r\nPrintln \"\"\r\nPrintln \"last\"\r\n");
 }
 
 }  // namespace

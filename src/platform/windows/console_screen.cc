@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/cp437.h"
+#include "platform/pc.h"
 
 namespace host {
 namespace {
@@ -65,6 +66,10 @@ void ConsoleScreen::LoadCells() {
     // Blanks and nulls both show as a blank.
     if (shown_[i].glyph == 0) shown_[i].glyph = u' ';
   }
+}
+
+void ConsoleScreen::TakeAsBlank() {
+  std::fill(shown_.begin(), shown_.end(), Shown{u' ', ConsoleAttr(kBlankAttr)});
 }
 
 void ConsoleScreen::Refresh() {

@@ -37,6 +37,9 @@ class ConsoleScreen {
   // Takes what the console shows into the screen's cells, so that the
   // program starts on it and only what it changes is written.
   void LoadCells();
+  // Takes the console's cells to be blank, as the screen's are: only the
+  // cells the program writes are drawn.
+  void TakeAsBlank();
   // Writes the cells that changed, then places and shows or hides the
   // cursor.
   void Refresh();

@@ -37,7 +37,10 @@ struct LostOutput {
 
 struct Machine {
   std::unique_ptr<TextScreen> screen;
-  std::unique_ptr<ConsoleScreen> console;     // null when standard output is no console
+  // The console that shows the screen; null when there is none.
+  std::unique_ptr<ConsoleScreen> console;
+  // Whether the screen's rows go to standard output as text at the end.
+  bool transcript = true;
   std::unique_ptr<ConsoleKeyboard> keyboard;  // null when standard input is no console
   std::unique_ptr<PipedKeys> piped;
   std::string tail;
@@ -80,20 +83,38 @@ std::string TailOf(int argc, const wchar_t* const* argv) {
 void HostStart(int argc, const wchar_t* const* argv) {
   HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
   HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
-  bool in_console, out_console;
-  SaveConsoleState(in, out, &in_console, &out_console);
+  DWORD mode;
+  const bool out_is_console = GetConsoleMode(out, &mode) != FALSE;
+  // Keys typed at the console with standard output elsewhere (lindra > log):
+  // the screen is shown on the console all the same, and the transcript
+  // goes to standard output at the end.
+  HANDLE screen_out = out;
+  if (!out_is_console && GetConsoleMode(in, &mode)) {
+    screen_out = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  }
+  bool in_console, screen_console;
+  SaveConsoleState(in, screen_out, &in_console, &screen_console);
   InstallBreakHandler();
   ConsoleScreen::Geometry geometry;
-  out_console = out_console && ConsoleScreen::Measure(out, &geometry);
-  if (!out_console) geometry = ConsoleScreen::Geometry();
+  screen_console = screen_console && ConsoleScreen::Measure(screen_out, &geometry);
+  if (!screen_console) geometry = ConsoleScreen::Geometry();
   machine.screen = std::make_unique<TextScreen>(geometry.cols, geometry.rows);
-  if (out_console) {
-    machine.console = std::make_unique<ConsoleScreen>(
-        *machine.screen, out, geometry, ColourWanted(), SavedTextAttribute(), SavedCursorSize());
-    machine.console->LoadCells();
+  machine.transcript = !out_is_console;
+  if (machine.transcript) machine.screen->KeepHistory();
+  if (screen_console) {
+    machine.console =
+        std::make_unique<ConsoleScreen>(*machine.screen, screen_out, geometry, ColourWanted(),
+                                        SavedTextAttribute(), SavedCursorSize());
+    // What the console shows stays as it is; only the transcript's screen
+    // starts blank, so that it holds nothing but the program's rows.
+    if (machine.transcript) {
+      machine.console->TakeAsBlank();
+    } else {
+      machine.console->LoadCells();
+    }
     machine.screen->SetCursor(geometry.cursor_col, geometry.cursor_row);
   } else {
-    machine.screen->KeepHistory();
     machine.screen->SetCursor(0, geometry.rows - 1);
   }
   if (in_console) {
@@ -175,7 +196,7 @@ namespace {
 // before any of its keys acts, so that no file is created or emptied: the
 // console closed as at every end, one line on standard error, exit code 1.
 [[noreturn]] void RefuseKeys() {
-  DosCloseConsole();
+  if (DosCloseConsole() != 0) DosExplainLastError();
   DosRestoreInterrupts();
   const std::string message = machine.piped->RefusalMessage();
   host::TellOnStderr(host::Utf8ToUtf16(message));
@@ -257,13 +278,11 @@ void DosRestoreInterrupts() { host::RestoreConsoleState(); }
 uint16_t DosCloseConsole() {
   if (machine.console_closed) return machine.lost.error;
   machine.console_closed = true;
-  if (machine.console) {
-    VidShow();
-  } else if (machine.screen) {
-    DWORD error;
-    if (!host::WriteStdout(host::Transcript(*machine.screen), &error)) {
-      host::NoteLostOutput(error, u"standard output");
-    }
+  if (machine.console) VidShow();
+  DWORD error;
+  if (machine.transcript && machine.screen &&
+      !host::WriteStdout(host::Transcript(*machine.screen), &error)) {
+    host::NoteLostOutput(error, u"standard output");
   }
   return machine.lost.error;
 }
