@@ -41,5 +41,15 @@ TEST(ExePipedTest, KeysTheConsoleCannotHoldAreRefusedBeforeAnythingIsWritten) {
   EXPECT_FALSE(folder.Exists("out€.pps"));
 }
 
+// Names reach Windows as UTF-16 and Wine's file system as the same UTF-8.
+TEST(ExePipedTest, NamesOfCodePageCharactersRoundTrip) {
+  Folder folder;
+  folder.Write("é ß ░.txt", "a\r\n");
+  Piped run = RunExePiped(folder, {"-P"}, "é ß ░.txt\nÇü─█.pas\n");
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(folder.Read("Çü─█.pas"), "Write('a');\r\n");
+}
+
 }  // namespace
 }  // namespace e2e

@@ -59,6 +59,20 @@ TEST(ExeUsageTest, UnknownOptionSaysSoInRedThenShowsTheUsageScreen) {
   }
 }
 
+// A console wider than 80 columns: the image in the first 80, the rest of
+// each row cleared too.
+TEST(ExeUsageTest, A132ColumnConsoleShowsTheImageInItsFirst80Columns) {
+  Folder folder;
+  RunOptions options = LindraExe(folder, {});
+  options.cols = 132;
+  options.rows = 40;
+  PtyTerminal term(options);
+  EXPECT_EQ(term.WaitExit(), 1);
+  ExpectUsageScreen(term);
+  for (int row : {1, 4, 30, 39})
+    EXPECT_TRUE(ShowsConsoleText(term, row, 80, std::string(52, ' '), kLightGrey));
+}
+
 TEST(ExeUsageTest, NoColorSendsNoColour) {
   Folder folder;
   RunOptions options = LindraExe(folder, {"-Q"});
