@@ -99,6 +99,49 @@ TEST_F(FormTest, WithoutAPositionAnswerTheFormStartsOnTheBottomRow) {
   ExpectRestored(*term);
 }
 
+// A terminal (or the line to it) may send the answer to the position query
+// in pieces, with a pause longer than the one that ends a key's sequence.
+// It is still taken whole: its rest never becomes keys ("1R" in the name).
+TEST_F(FormTest, APositionAnswerInPiecesIsTakenWhole) {
+  RunOptions options = Lindra(folder_, {"-SL"});
+  options.answer_cursor_query = false;
+  PtyTerminal term(options);
+  ASSERT_TRUE(term.WaitFor([&] { return term.Output().find("\x1b[6n") != std::string::npos; }));
+  term.Send("\x1b[2;");
+  usleep(120 * 1000);
+  term.Send("1R");
+  ASSERT_TRUE(WaitForForm(term)) << term.ScreenText();
+  ExpectForm(term, 2);
+  term.Send(std::string("in.txt") + kEnter + "out.pps" + kEnter);
+  EXPECT_EQ(term.WaitExit(), 0);
+  EXPECT_EQ(term.RowText(2), "┌─■ File To Convert.:in.txt");
+  EXPECT_EQ(folder_.Read("out.pps"), "Println \"one\"\r\nPrintln \"two\"\r\n");
+}
+
+// Row numbers go to 255: a taller terminal shows the screen on its bottom
+// 255 rows, and the form still starts right below the shell's text, which
+// stays as it was.
+TEST_F(FormTest, ATerminalTallerThan255RowsGetsTheFormBelowTheShellsText) {
+  RunOptions options = Lindra(folder_, {"-SL"});
+  options.rows = 300;
+  options.prefill.clear();
+  for (int i = 0; i < 280; i++) options.prefill += "shell " + std::to_string(i) + "\r\n";
+  options.prefill += kShellPrefill;
+  auto term = Start(options);
+  ExpectForm(*term, 282);
+  EXPECT_EQ(term->RowText(279), "shell 279");
+  EXPECT_EQ(term->RowText(280), "$ lindra");
+  EXPECT_EQ(term->RowText(281), "");
+  term->Send(std::string("in.txt") + kEnter + "out.pps" + kEnter);
+  EXPECT_EQ(term->WaitExit(), 0);
+  EXPECT_TRUE(ShowsText(*term, 282, 21, "in.txt", kWhite));
+  EXPECT_TRUE(ShowsText(*term, 283, 21, "out.pps", kWhite));
+  ExpectForm(*term, 282);
+  EXPECT_EQ(term->RowText(279), "shell 279");
+  EXPECT_EQ(folder_.Read("out.pps"), "Println \"one\"\r\nPrintln \"two\"\r\n");
+  ExpectRestored(*term);
+}
+
 TEST_F(FormTest, ALongFirstAnswerWrapsOverTheSecondPrompt) {
   std::string name(60, 'n');
   folder_.Write(name, "x\r\n");

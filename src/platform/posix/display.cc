@@ -52,10 +52,11 @@ void AppendNumber(int n, std::string& out) {
 
 }  // namespace
 
-Display::Display(TextScreen& screen, int fd, bool colour)
+Display::Display(TextScreen& screen, int fd, bool colour, int first_row)
     : screen_(screen),
       fd_(fd),
       colour_(colour),
+      first_row_(first_row),
       shown_(screen.memory(), screen.memory() + screen.cols() * screen.rows() * 2) {}
 
 void Display::Refresh() {
@@ -92,7 +93,7 @@ void Display::ScrollUp(uint8_t attr) {
     lowest_written_--;
     top_written_ = top_written_ > 0 ? top_written_ - 1 : 0;
     if (lowest_written_ < 0) top_written_ = -1;
-    SetLowestRowWritten(lowest_written_);
+    SetLowestRowWritten(lowest_written_ < 0 ? -1 : first_row_ + lowest_written_);
   }
   uint8_t* bottom = shown_.data() + (rows - 1) * row_bytes;
   for (int c = 0; c < cols; c++) {
@@ -108,7 +109,7 @@ void Display::Clear(uint8_t attr) {
   // 2J erases the whole terminal, columns beyond the screen's width too.
   out_ += "\x1b[H\x1b[2J";
   term_col_ = 0;
-  term_row_ = 0;
+  term_row_ = first_row_ == 0 ? 0 : -1;  // above the screen otherwise
   for (size_t i = 0; i < shown_.size(); i += 2) {
     shown_[i] = kBlankChar;
     shown_[i + 1] = attr;
@@ -221,7 +222,7 @@ void Display::AppendAttr(uint8_t attr) {
 void Display::MoveTo(int col, int row) {
   if (col == term_col_ && row == term_row_) return;
   out_ += "\x1b[";
-  AppendNumber(row + 1, out_);
+  AppendNumber(first_row_ + row + 1, out_);
   out_ += ';';
   AppendNumber(col + 1, out_);
   out_ += 'H';
@@ -233,7 +234,7 @@ void Display::NoteRowWritten(int row) {
   if (top_written_ < 0 || row < top_written_) top_written_ = row;
   if (row > lowest_written_) {
     lowest_written_ = row;
-    SetLowestRowWritten(row);
+    SetLowestRowWritten(first_row_ + row);
   }
 }
 

@@ -19,7 +19,9 @@ class Display : public Monitor {
   // rows are the terminal's rows; the terminal is taken to show, in every
   // cell, what the screen holds now (the shell's text is left alone until
   // the program writes over it).
-  Display(TextScreen& screen, int fd, bool colour);
+  // The screen's row 0 is the terminal's row first_row (from 0): a terminal
+  // taller than the screen shows it on its bottom rows.
+  Display(TextScreen& screen, int fd, bool colour, int first_row = 0);
 
   // Draws what changed, then places the terminal's cursor on the screen's
   // cursor and shows or hides it; all in one write.
@@ -62,6 +64,7 @@ class Display : public Monitor {
   TextScreen& screen_;
   int fd_;
   bool colour_;
+  int first_row_;
   std::vector<uint8_t> shown_;  // what the terminal shows, cols*rows*2
   std::string out_;
   int pen_ = -1;                       // attribute the terminal draws in now, -1 unknown

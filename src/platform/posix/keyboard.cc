@@ -138,14 +138,16 @@ bool Keyboard::WaitForAnswers(int timeout_ms) {
   const long long deadline = NowMs() + timeout_ms;
   while (decoder_.answers_awaited() > 0) {
     const long long left = deadline - NowMs();
-    if (left <= 0 || !Fill(static_cast<int>(left))) return false;
+    // An answer split in pieces is still taken whole within the wait: an
+    // early end would make its rest ("1R") typed keys.
+    if (left <= 0 || !Fill(static_cast<int>(left), true)) return false;
   }
   return true;
 }
 
-bool Keyboard::Fill(int timeout_ms) {
+bool Keyboard::Fill(int timeout_ms, bool whole_sequences) {
   if (at_end_) return false;
-  const bool sequence_open = terminal_ && decoder_.pending();
+  const bool sequence_open = terminal_ && decoder_.pending() && !whole_sequences;
   int wait_ms = timeout_ms;
   if (sequence_open && (wait_ms < 0 || wait_ms > kSequenceWaitMs)) wait_ms = kSequenceWaitMs;
   const int ready = WaitReadable(fd_, wait_ms, timeout_ms < 0);

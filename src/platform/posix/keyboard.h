@@ -53,8 +53,11 @@ class Keyboard {
 
  private:
   // Reads what is there, waiting at most timeout_ms (-1: until something
-  // comes or the break flag is set).  False at the end of the input.
-  bool Fill(int timeout_ms);
+  // comes or the break flag is set).  False at the end of the input.  An
+  // unfinished sequence ends after about 50 ms without its next byte, unless
+  // whole_sequences: then it may take all of timeout_ms, as an answer that
+  // the terminal sends in pieces may.
+  bool Fill(int timeout_ms, bool whole_sequences = false);
   void Decode(const uint8_t* bytes, int length);
   // At the end of the input: what an unfinished sequence still gives.
   void FinishInput();

@@ -108,7 +108,7 @@ int ChooseMonitorTerminal(bool in_tty, bool out_tty) {
 // terminal, else through the controlling terminal when fd is that one (keys
 // piped to a run at a prompt).  The bottom row when the terminal does not
 // say.
-void PlaceCursor(int fd, bool in_tty) {
+void PlaceCursor(int fd, bool in_tty, int first_row) {
   const int cols = machine.screen->cols(), rows = machine.screen->rows();
   int col = 0, row = rows - 1;
   bool found = false;
@@ -127,7 +127,7 @@ void PlaceCursor(int fd, bool in_tty) {
   // The queries set col and row only when the terminal answered.
   if (found) {
     col = std::clamp(col, 0, cols - 1);
-    row = std::clamp(row, 0, rows - 1);
+    row = std::clamp(row - first_row, 0, rows - 1);
   }
   machine.screen->SetCursor(col, row);
 }
@@ -147,8 +147,12 @@ void HostStart(int argc, const char* const* argv) {
   const int fd = ChooseMonitorTerminal(in_tty, out_tty);
   const bool dumb = TerminalIsDumb();
   int cols = 80, rows = 25;
+  // A terminal taller than the 255 rows that a row number holds shows the
+  // screen on its bottom 255 rows, where the shell's prompt is.
+  int first_row = 0;
   if (fd >= 0 && TerminalSize(fd, &cols, &rows)) {
     cols = std::clamp(cols, 1, kMaxColumns);
+    first_row = std::max(rows - kMaxRows, 0);
     rows = std::clamp(rows, 1, kMaxRows);
   }
   machine.screen = std::make_unique<TextScreen>(cols, rows);
@@ -162,8 +166,8 @@ void HostStart(int argc, const char* const* argv) {
     // Plain text from the top, as the transcript: no position to ask for.
     machine.monitor = std::make_unique<Teletype>(*machine.screen, fd);
   } else if (fd >= 0) {
-    machine.monitor = std::make_unique<Display>(*machine.screen, fd, ColourWanted());
-    PlaceCursor(fd, in_tty);
+    machine.monitor = std::make_unique<Display>(*machine.screen, fd, ColourWanted(), first_row);
+    PlaceCursor(fd, in_tty, first_row);
   }
   machine.tail = CommandTail(argc, argv);
   SetFileActivityHook(RefreshDuringWork);
