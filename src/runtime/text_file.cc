@@ -78,6 +78,21 @@ unsigned ScanChunk(const uint8_t* from, uint8_t* to = nullptr) {
   return marks == 0 ? kChunk : static_cast<unsigned>(__builtin_ctz(marks));
 }
 
+// The same for the 32 bytes at from, which are all copied to to: one test
+// for two chunks.
+unsigned ScanPair(const uint8_t* from, uint8_t* to) {
+  Chunk first, second;
+  __builtin_memcpy(&first, from, kChunk);
+  __builtin_memcpy(&second, from + kChunk, kChunk);
+  __builtin_memcpy(to, &first, kChunk);
+  __builtin_memcpy(to + kChunk, &second, kChunk);
+  const Chunk ends_first = (first == kCr) | (first == kCtrlZ);
+  const Chunk ends_second = (second == kCr) | (second == kCtrlZ);
+  const unsigned marks = static_cast<unsigned>(__builtin_ia32_pmovmskb128(ends_first)) |
+                         static_cast<unsigned>(__builtin_ia32_pmovmskb128(ends_second)) << 16;
+  return marks == 0 ? 2 * kChunk : static_cast<unsigned>(__builtin_ctz(marks));
+}
+
 #else  // a machine word at a time
 
 // A machine word, for looking at several bytes at once.
@@ -121,6 +136,13 @@ unsigned ScanChunk(const uint8_t* from, uint8_t* to = nullptr) {
     if (marks != 0) return k * sizeof(Word) + LowestByte(marks);
   }
   return kChunk;
+}
+
+// The same for the 32 bytes at from, which are all copied to to.
+unsigned ScanPair(const uint8_t* from, uint8_t* to) {
+  const unsigned first = ScanChunk(from, to);
+  const unsigned second = ScanChunk(from + kChunk, to + kChunk);
+  return first < kChunk ? first : kChunk + second;
 }
 
 #endif
@@ -203,18 +225,27 @@ BufferIndex TakeLine(const TextFile& f, String& s) {
 // A whole line, for one whose end, or its 256th byte, lies in the buffer
 // with a byte behind it, as nearly every line of a large block does: the
 // chunks need no check against the buffer's end, and the CR's LF is there.
-// The first 255 bytes go as chunks, the last of them starting at byte
-// 255 - 16.  False for a longer line, which has then filled s, its further
-// bytes to be dropped.
+// The first 224 bytes go as pairs of chunks, then a chunk, then the last
+// chunk of 255 bytes, which starts at byte 255 - 16.  False for a longer
+// line, which has then filled s, its further bytes to be dropped.
 bool TakeWholeLine(TextFile& f, String& s) {
+  constexpr unsigned kPairs = 7 * 2 * kChunk;  // 224
   constexpr unsigned kLastChunk = kMaxLine - kChunk;
   const uint8_t* const from = f.buffer + f.pos;
   unsigned length = 0;
   unsigned at;
   for (;;) {
-    at = ScanChunk(from + length, s.text + length);
-    if (at < kChunk || length == kLastChunk) break;
-    length = length + kChunk < kLastChunk ? length + kChunk : kLastChunk;
+    at = ScanPair(from + length, s.text + length);
+    if (at < 2 * kChunk) break;
+    length += 2 * kChunk;
+    if (length == kPairs) {
+      at = ScanChunk(from + length, s.text + length);
+      if (at == kChunk) {
+        length = kLastChunk;
+        at = ScanChunk(from + length, s.text + length);
+      }
+      break;
+    }
   }
   length += at;
   if (length == kMaxLine && !EndsLine(from[kMaxLine])) {

@@ -93,16 +93,21 @@ constexpr unsigned kMove = 16;
 // Room for any string moved as whole chunks of kMove bytes.
 constexpr uint32_t kWideRoom = 256;
 
-// Copies the n bytes of a string's text (at most 255, of which all may be
-// read) as whole moves of 16 bytes, the last one ending at byte n; up to 16
-// bytes at to may be written for a shorter string.
+// Copies the n bytes of a string's text (at most 255) as whole moves of 16
+// bytes from its start; up to 16 bytes behind them at to may be written.
+// The moves read the string where its reader wrote it, 16 bytes at a time,
+// so each read is served from those writes in flight: a read across two of
+// them would wait until they reach memory.  Only a string of more than 240
+// bytes, whose last move would read past its text, ends with a move that
+// ends at byte n.
 inline void MoveText(uint8_t* to, const uint8_t* from, unsigned n) {
-  if (n <= kMove) {
-    __builtin_memcpy(to, from, kMove);
-    return;
-  }
-  for (unsigned i = 0; i + kMove < n; i += kMove) __builtin_memcpy(to + i, from + i, kMove);
-  __builtin_memcpy(to + n - kMove, from + n - kMove, kMove);
+  constexpr unsigned kLastWhole = 255 / kMove * kMove - kMove;  // 224
+  unsigned i = 0;
+  do {
+    __builtin_memcpy(to + i, from + i, kMove);
+    i += kMove;
+  } while (i < n && i <= kLastWhole);
+  if (i < n) __builtin_memcpy(to + n - kMove, from + n - kMove, kMove);
 }
 
 }  // namespace text_file_detail
