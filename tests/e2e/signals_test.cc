@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -43,6 +44,14 @@ pid_t OnlyChild(pid_t parent) {
   return child;
 }
 
+// Whether pid runs the built program (and not a subshell of the shell).
+bool IsProgram(pid_t pid) {
+  if (pid <= 0) return false;
+  std::error_code error;
+  return std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", error) ==
+         std::filesystem::path(LINDRA_BINARY);
+}
+
 bool WaitUntil(const std::function<bool()>& pred, PtyTerminal& term) {
   return term.WaitFor(pred, 10000);
 }
@@ -61,19 +70,23 @@ class JobControlTest : public ::testing::Test {
     ASSERT_EQ(mkfifo(folder_.Path("go").c_str(), 0600), 0);
   }
 
-  std::unique_ptr<PtyTerminal> StartUnderShell() {
+  // With background, the program is started with & instead, and brought to
+  // the front once the test writes to "go".
+  std::unique_ptr<PtyTerminal> StartUnderShell(bool background = false) {
     RunOptions options;
     options.program = "/bin/bash";
     options.cwd = folder_.Path();
     options.prefill = kShellPrefill;
+    const std::string program = std::string("'") + LINDRA_BINARY + "' -SL";
     options.args = {"--norc", "--noprofile", "-c",
-                    std::string("set -m; shell=$(stty -g); '") + LINDRA_BINARY +
-                        "' -SL; echo \"stopped $?\"; read line < go; stty \"$shell\"; fg; "
-                        "echo \"status $?\"; read line < go"};
+                    "set -m; shell=$(stty -g); " +
+                        (background ? program + " & " : program + "; echo \"stopped $?\"; ") +
+                        "read line < go; stty \"$shell\"; fg; echo \"status $?\"; read line < go"};
     auto term = std::make_unique<PtyTerminal>(options);
-    EXPECT_TRUE(WaitForForm(*term)) << term->ScreenText();
-    program_ = OnlyChild(term->Pid());
-    EXPECT_GT(program_, 0);
+    if (!background) {
+      EXPECT_TRUE(WaitForForm(*term)) << term->ScreenText();
+    }
+    EXPECT_TRUE(WaitUntil([&] { return IsProgram(program_ = OnlyChild(term->Pid())); }, *term));
     return term;
   }
 
@@ -181,6 +194,20 @@ TEST_F(JobControlTest, StopAndContinueDuringARun) {
   EXPECT_TRUE(term->CursorVisible());
 }
 
+// Started in the background, the program stops when it would take the
+// terminal, and takes it once it is brought to the front: it used to go on
+// in the shell's modes, with the terminal's answer echoed and no form.
+TEST_F(JobControlTest, StartedInTheBackgroundTakesTheTerminalWhenBroughtToTheFront) {
+  auto term = StartUnderShell(true);
+  ASSERT_TRUE(WaitUntil([&] { return ProcessState(program_) == 'T'; }, *term));
+  EXPECT_TRUE(ModesAsFound(*term, term->ModesNow()));
+  Continue();
+  ASSERT_TRUE(WaitForForm(*term)) << term->ScreenText();
+  term->Send(std::string("in.txt") + kEnter + "out.pps" + kEnter);
+  Finish(*term);
+  EXPECT_EQ(folder_.Read("out.pps"), "Println \"one\"\r\nPrintln \"two\"\r\n");
+}
+
 struct EndingCase {
   int sig;
   int code;  // the exit code the parent sees: 128 + the signal, or 255
@@ -248,6 +275,57 @@ TEST(SecondCtrlCTest, EndsARunThatCannotReachTheConsole) {
     EXPECT_TRUE(term->CursorVisible());
     EXPECT_EQ(term->CursorCol(), 0);
   }
+}
+
+// An output that cannot take more fails as a write, at its I/O check, and
+// the program ends as after any failing write: the report, the line on
+// standard error, the terminal restored.  Neither the size limit (SIGXFSZ)
+// nor a reader that went away (SIGPIPE) kills it.
+class FailingWriteTest : public ::testing::Test {
+ protected:
+  void SetUp() override { folder_.Write("in.txt", Lines(100000)); }
+
+  void ExpectReported(PtyTerminal& term, int code, const std::string& line) {
+    EXPECT_EQ(term.WaitExit(), code) << term.ScreenText();
+    EXPECT_NE(term.ScreenText().find("Runtime error " + std::to_string(code) + " at 0003:"),
+              std::string::npos)
+        << term.ScreenText();
+    EXPECT_EQ(term.Stderr(), "lindra: " + line + "\n");
+    EXPECT_TRUE(ModesAsFound(term, term.ModesAfter()));
+    EXPECT_TRUE(term.CursorVisible());
+  }
+
+  Folder folder_;
+};
+
+TEST_F(FailingWriteTest, AWritePastTheFileSizeLimitIsDiskFull) {
+  RunOptions options = Lindra(folder_, {"-SL"});
+  options.program = "/bin/sh";
+  // 64 blocks of 512 bytes (or of 1 KiB, by the shell): far less than the
+  // output of 100000 lines.
+  options.args = {"-c", std::string("ulimit -f 64 && exec '") + LINDRA_BINARY + "' -SL"};
+  options.stderr_to_pipe = true;
+  PtyTerminal term(options);
+  ASSERT_TRUE(WaitForForm(term)) << term.ScreenText();
+  term.Send(std::string("in.txt") + kEnter + "out.pps" + kEnter);
+  ExpectReported(term, 101, "out.pps: File too large");
+  EXPECT_LE(folder_.Read("out.pps").size(), 64u * 1024);
+}
+
+TEST_F(FailingWriteTest, AFifoWhoseReaderWentAwayIsAWriteFault) {
+  ASSERT_EQ(mkfifo(folder_.Path("out.fifo").c_str(), 0600), 0);
+  RunOptions options = Lindra(folder_, {"-SL"});
+  options.stderr_to_pipe = true;
+  PtyTerminal term(options);
+  ASSERT_TRUE(WaitForForm(term)) << term.ScreenText();
+  term.Send(std::string("in.txt") + kEnter + "out.fifo" + kEnter);
+  // The reader takes the first bytes and goes away.
+  const int reader = open(folder_.Path("out.fifo").c_str(), O_RDONLY);
+  ASSERT_GE(reader, 0);
+  char first[16];
+  EXPECT_EQ(read(reader, first, sizeof first), static_cast<ssize_t>(sizeof first));
+  close(reader);
+  ExpectReported(term, 160, "out.fifo: Broken pipe");
 }
 
 }  // namespace

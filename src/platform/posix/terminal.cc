@@ -1,5 +1,6 @@
 #include "platform/posix/terminal.h"
 
+#include <errno.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
@@ -84,8 +85,14 @@ bool EnterRawMode(int fd) {
   // Entered twice, the modes to put back are still the first ones.
   if (restore_armed && saved_fd == fd) modes = saved_modes;
   const termios raw = RawModes(fd, modes);
-  // TCSADRAIN, not TCSAFLUSH: keys typed before the start are kept.
-  if (tcsetattr(fd, TCSADRAIN, &raw) != 0) return false;
+  // TCSADRAIN, not TCSAFLUSH: keys typed before the start are kept.  Started
+  // in the background, the program is stopped here until it is brought to
+  // the front; the call then ends with EINTR and is made again.
+  int set;
+  do {
+    set = tcsetattr(fd, TCSADRAIN, &raw);
+  } while (set != 0 && errno == EINTR);
+  if (set != 0) return false;
   restore_armed = false;
   saved_modes = modes;
   raw_modes = raw;
