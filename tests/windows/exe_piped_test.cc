@@ -41,6 +41,23 @@ TEST(ExePipedTest, KeysTheConsoleCannotHoldAreRefusedBeforeAnythingIsWritten) {
   EXPECT_FALSE(folder.Exists("out€.pps"));
 }
 
+// The notices after the summary are the POSIX program's, each line ended
+// as Windows ends lines.
+TEST(ExePipedTest, NoticesAreThePosixProgramsWithWindowsLineEnds) {
+  for (const std::string& input : {std::string("one\ntwo\n"), std::string(300, 'x') + "\r\n"}) {
+    Folder exe_folder, posix_folder;
+    for (const Folder* f : {&exe_folder, &posix_folder}) f->Write("in.txt", input);
+    Piped exe = RunExePiped(exe_folder, {"-SL"}, "in.txt\nout.pps\n");
+    Piped posix = RunPosixPiped(posix_folder, {"-SL"}, "in.txt\nout.pps\n");
+    ASSERT_NE(posix.err, "");
+    std::string want;
+    for (char c : posix.err) want += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    EXPECT_EQ(exe.err, want);
+    EXPECT_EQ(exe.code, 0);
+    EXPECT_EQ(exe_folder.Read("out.pps"), posix_folder.Read("out.pps"));
+  }
+}
+
 // Names reach Windows as UTF-16 and Wine's file system as the same UTF-8.
 TEST(ExePipedTest, NamesOfCodePageCharactersRoundTrip) {
   Folder folder;

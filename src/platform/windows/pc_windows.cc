@@ -90,8 +90,9 @@ void HostStart(int argc, const wchar_t* const* argv) {
   // goes to standard output at the end.
   HANDLE screen_out = out;
   if (!out_is_console && GetConsoleMode(in, &mode)) {
-    screen_out = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    screen_out =
+        CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
   }
   bool in_console, screen_console;
   SaveConsoleState(in, screen_out, &in_console, &screen_console);
