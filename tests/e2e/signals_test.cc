@@ -72,11 +72,14 @@ class JobControlTest : public ::testing::Test {
 
   // With background, the program is started with & instead, and brought to
   // the front once the test writes to "go".
-  std::unique_ptr<PtyTerminal> StartUnderShell(bool background = false) {
+  // With prefill, the shell's text fills the terminal, and the form is on
+  // its bottom rows.
+  std::unique_ptr<PtyTerminal> StartUnderShell(bool background = false,
+                                               const std::string& prefill = kShellPrefill) {
     RunOptions options;
     options.program = "/bin/bash";
     options.cwd = folder_.Path();
-    options.prefill = kShellPrefill;
+    options.prefill = prefill;
     const std::string program = std::string("'") + LINDRA_BINARY + "' -SL";
     options.args = {"--norc", "--noprofile", "-c",
                     "set -m; shell=$(stty -g); " +
@@ -154,6 +157,30 @@ TEST_P(StopSignalTest, StopAndContinueAtAPromptGiveTheTerminalBackAndTakeItAgain
 
 INSTANTIATE_TEST_SUITE_P(Stops, StopSignalTest, ::testing::Values(SIGTSTP, SIGTTIN, SIGTTOU),
                          [](const auto& info) { return std::to_string(info.param); });
+
+// On the bottom rows, the form moves up with the shell's messages while the
+// program is stopped; drawn again, it is seen once, where it was, and the
+// terminal holds no copy of it that moved up.
+TEST_F(JobControlTest, StopAndContinueWhereTheShellScrollsTheForm) {
+  std::string prefill;
+  for (int i = 0; i < 30; i++) prefill += "shell " + std::to_string(i) + "\r\n";
+  auto term = StartUnderShell(false, prefill + kShellPrefill);
+  term->Send("in.t");
+  ASSERT_TRUE(term->WaitForText("in.t"));
+  ASSERT_EQ(term->CursorRow(), 21);
+  StopAndCheck(*term, SIGTSTP);
+  Continue();
+  ASSERT_TRUE(WaitUntil([&] { return term->CursorRow() == 21 && term->CursorCol() == 25; }, *term))
+      << term->ScreenText();
+  ASSERT_TRUE(WaitUntil([&] { return term->RowText(21) == "┌─■ File To Convert.:in.t"; }, *term))
+      << term->ScreenText();
+  const std::string screen = term->ScreenText();
+  EXPECT_EQ(screen.find("File To Convert"), screen.rfind("File To Convert")) << screen;
+  EXPECT_EQ(screen.find("OutPut File"), screen.rfind("OutPut File")) << screen;
+  term->Send(std::string("xt") + kEnter + "out.pps" + kEnter);
+  Finish(*term);
+  EXPECT_EQ(folder_.Read("out.pps"), "Println \"one\"\r\nPrintln \"two\"\r\n");
+}
 
 // SIGSTOP cannot be caught: the shell gives the terminal its own modes
 // back, and the program takes it again on the continue.

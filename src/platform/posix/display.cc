@@ -117,7 +117,7 @@ void Display::Clear(uint8_t attr) {
   if (out_.size() > kMaxPending) Flush();
 }
 
-void Display::Redraw() {
+void Display::Redraw(bool scrolled) {
   if (lowest_written_ >= 0) {
     const int row_bytes = screen_.cols() * 2;
     const uint8_t* cells = screen_.memory() + top_written_ * row_bytes;
@@ -132,7 +132,9 @@ void Display::Redraw() {
   cursor_shown_ = -1;
   // Below them the program has written nothing, and the terminal is taken to
   // be blank: what the shell wrote there meanwhile is erased.
-  if (lowest_written_ + 1 < screen_.rows()) {
+  if (scrolled) {
+    out_ += "\x1b[0m\x1b[2J";
+  } else if (lowest_written_ + 1 < screen_.rows()) {
     MoveTo(0, lowest_written_ + 1);
     out_ += "\x1b[0m\x1b[J";
   }

@@ -41,7 +41,9 @@ class Display : public Monitor {
   // Draws anew every row that the program has written, the cursor and its
   // visibility, taking nothing on the terminal for known, and erases the
   // rows below them: after a stop, when the shell may have written there.
-  void Redraw() override;
+  // When the terminal may have scrolled, the whole terminal is erased first,
+  // so that no part of a form that moved up stays in sight.
+  void Redraw(bool scrolled) override;
   // The lowest and the highest terminal row that the program has written;
   // -1 for none.  Also kept for the terminal's restore after a signal.
   int lowest_row_written() const { return lowest_written_; }

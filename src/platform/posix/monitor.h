@@ -29,8 +29,9 @@ class Monitor {
   virtual void Clear(uint8_t attr) = 0;
   virtual void Beep() = 0;
   // The program runs again after a stop, and the shell has had the terminal
-  // meanwhile: what the program showed is shown again.
-  virtual void Redraw() = 0;
+  // meanwhile: what the program showed is shown again.  scrolled: the
+  // terminal may have scrolled, so that nothing it shows is known.
+  virtual void Redraw(bool scrolled) = 0;
   // 0, or the errno of the first write to the terminal that failed.
   virtual int failure() const = 0;
 };

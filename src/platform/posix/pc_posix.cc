@@ -47,7 +47,10 @@ struct Machine {
   // What the person at the terminal watches; null when there is nobody.
   std::unique_ptr<Monitor> monitor;
   const char* monitor_name = "standard output";
-  int tty = -1;  // the controlling terminal, when the screen is shown there
+  int tty = -1;             // the controlling terminal, when the screen is shown there
+  int monitor_fd = -1;      // where the monitor writes
+  bool keys_typed = false;  // whether standard input is a terminal
+  int first_row = 0;        // the terminal's row of the screen's row 0
   // Whether the screen's rows go to standard output as text at the end.
   bool transcript = true;
   std::unique_ptr<Keyboard> keyboard;
@@ -72,12 +75,6 @@ void Tell(const std::string& reason) { WriteAll(STDERR_FILENO, "lindra: " + reas
 void RefreshDuringWork() {
   ActOnResume();
   if (machine.monitor) machine.monitor->RefreshIfDue();
-}
-
-// After a stop the shell has had the terminal: what the program showed is
-// drawn again, the cursor hidden again if it was.
-void RedrawAfterStop() {
-  if (machine.monitor) machine.monitor->Redraw();
 }
 
 bool ColourWanted() {
@@ -108,24 +105,40 @@ int ChooseMonitorTerminal(bool in_tty, bool out_tty) {
 // terminal, else through the controlling terminal when fd is that one (keys
 // piped to a run at a prompt).  The bottom row when the terminal does not
 // say.
-void PlaceCursor(int fd, bool in_tty, int first_row) {
-  const int cols = machine.screen->cols(), rows = machine.screen->rows();
-  int col = 0, row = rows - 1;
+bool AskCursor(int fd, bool in_tty, int* col, int* row) {
   bool found = false;
   if (in_tty) {
     // Shown on the controlling terminal, the screen gets its answer on the
     // keyboard only when that is the controlling terminal too.
     found = (fd == STDOUT_FILENO || IsControllingTerminal(STDIN_FILENO)) &&
-            machine.keyboard->QueryCursorPosition(fd, kPositionTimeoutMs, &col, &row);
+            machine.keyboard->QueryCursorPosition(fd, kPositionTimeoutMs, col, row);
   } else if (IsControllingTerminal(fd)) {
     const int tty = OpenControllingTerminal();
     if (tty >= 0) {
-      found = QueryCursorThrough(tty, kPositionTimeoutMs, &col, &row);
+      found = QueryCursorThrough(tty, kPositionTimeoutMs, col, row);
       close(tty);
     }
   }
+  return found;
+}
+
+// After a stop the shell has had the terminal: what the program showed is
+// drawn again, the cursor hidden again if it was.  The shell wrote below
+// the form meanwhile; once it reached the bottom row the terminal may have
+// scrolled, and the rows above the form no longer show what they did.
+void RedrawAfterStop() {
+  if (!machine.monitor) return;
+  int col = 0, row = 0;
+  const bool asked = AskCursor(machine.monitor_fd, machine.keys_typed, &col, &row);
+  const int bottom = machine.first_row + machine.screen->rows() - 1;
+  machine.monitor->Redraw(!asked || row >= bottom);
+}
+
+void PlaceCursor(int fd, bool in_tty, int first_row) {
+  const int cols = machine.screen->cols(), rows = machine.screen->rows();
+  int col = 0, row = rows - 1;
   // The queries set col and row only when the terminal answered.
-  if (found) {
+  if (AskCursor(fd, in_tty, &col, &row)) {
     col = std::clamp(col, 0, cols - 1);
     row = std::clamp(row - first_row, 0, rows - 1);
   }
@@ -167,6 +180,9 @@ void HostStart(int argc, const char* const* argv) {
     machine.monitor = std::make_unique<Teletype>(*machine.screen, fd);
   } else if (fd >= 0) {
     machine.monitor = std::make_unique<Display>(*machine.screen, fd, ColourWanted(), first_row);
+    machine.monitor_fd = fd;
+    machine.keys_typed = in_tty;
+    machine.first_row = first_row;
     PlaceCursor(fd, in_tty, first_row);
   }
   machine.tail = CommandTail(argc, argv);

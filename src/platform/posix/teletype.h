@@ -30,7 +30,7 @@ class Teletype : public Monitor {
   void Clear(uint8_t attr) override;
   void Beep() override;
   // Plain text goes forward only: what went out stays where the shell put it.
-  void Redraw() override {}
+  void Redraw(bool) override {}
   int failure() const override { return failure_; }
 
  private:
