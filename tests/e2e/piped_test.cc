@@ -317,6 +317,12 @@ TEST(PipedTest, ALineThatCannotBeTypedAsItStandsIsRefused) {
       {a126 + ".bak", a126,
        "lindra: keys, line 2: longer than the 126 characters a line holds; no file was "
        "written\n"},
+      {"out\t.pps", "out.pps",
+       "lindra: keys, line 2: \"out\\x09.pps\": \\x09 is a control code, not an editing key; "
+       "no file was written\n"},
+      {"out\x1a.pps", "out.pps",
+       "lindra: keys, line 2: \"out\\x1A.pps\": \\x1A is a control code, not an editing key; "
+       "no file was written\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.output_name);
@@ -334,6 +340,19 @@ TEST(PipedTest, ALineThatCannotBeTypedAsItStandsIsRefused) {
     // The transcript is as at every end: the form, with the first answer.
     EXPECT_NE(run.out.find("┌─■ File To Convert.:in.txt\n"), std::string::npos) << run.out;
   }
+}
+
+// The prefix and the suffix are kept as they came too: a tab that the line
+// editor would drop is refused before the form is drawn.
+TEST(PipedTest, AUserStyleWithATabIsRefused) {
+  Folder folder;
+  folder.Write("in.txt", "a\r\n");
+  Piped run = RunPiped(folder, {"-U"}, "\tPrint \"\n\"\nin.txt\nout.pps\n");
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.err,
+            "lindra: keys, line 1: \"\\x09Print \"\": \\x09 is a control code, not an editing "
+            "key; no file was written\n");
+  EXPECT_FALSE(folder.Exists("out.pps"));
 }
 
 TEST(PipedTest, ARefusedFirstLineOpensNothing) {
