@@ -9,6 +9,14 @@ constexpr uint8_t kCr = 0x0D, kLf = 0x0A;
 
 bool IsControlCode(uint32_t c) { return c < 0x20 || c == 0x7F; }
 
+// The control codes that the line editor acts on: Ctrl-A, Ctrl-D, Ctrl-F,
+// Backspace, Ctrl-S and Esc.  It drops every other one below 20h (7Fh it
+// keeps as a character), so a line that holds one would not be the line as
+// it came.
+bool IsDroppedControlCode(uint8_t b) {
+  return b < 0x20 && b != 0x01 && b != 0x04 && b != 0x06 && b != 0x08 && b != 0x13 && b != 0x1B;
+}
+
 }  // namespace
 
 // The bytes of a message, cut at its end.
@@ -146,6 +154,11 @@ bool KeyStream::Feed(uint8_t byte) {
     scan_code_next_ = true;
     return true;
   }
+  if (IsDroppedControlCode(byte)) {
+    line_fault_ = Fault::kNotEditingKey;
+    fault_char_ = byte;
+    return true;
+  }
   return AddKey(byte);
 }
 
@@ -257,6 +270,10 @@ void KeyStream::DescribeCharacter(Writer& w) const {
       w.Text("' is the glyph of the control code ");
       w.Hex(static_cast<uint8_t>(Cp437FromUnicode(fault_char_)));
       w.Text("h, not a character");
+      break;
+    case Fault::kNotEditingKey:
+      w.Escaped(static_cast<uint8_t>(fault_char_));
+      w.Text(" is a control code, not an editing key");
       break;
     case Fault::kNotUtf8:
       w.Escaped(static_cast<uint8_t>(fault_char_));

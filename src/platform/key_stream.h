@@ -12,8 +12,10 @@
 // A line is handed out only once it is whole and known to be sound, so that
 // a line that cannot be typed as it stands is refused before any of its
 // keys acts: one with a character that code page 437 cannot hold as itself
-// (no such character, or the glyph of a control code), with bytes that are
-// no UTF-8, or with more characters than a line holds.  Freestanding, so
+// (no such character, or the glyph of a control code), with a control code
+// that is no editing key (a tab, Ctrl-Z: the line editor drops it, so the
+// line would become another), with bytes that are no UTF-8, or with more
+// characters than a line holds.  Freestanding, so
 // that every host compiles it.
 #ifndef LINDRA_PLATFORM_KEY_STREAM_H_
 #define LINDRA_PLATFORM_KEY_STREAM_H_
@@ -32,7 +34,7 @@ constexpr uint16_t kMaxLineChars = 126;
 class KeyStream {
  public:
   enum class Encoding { kCp437, kUtf8 };
-  enum class Fault { kNone, kNoCp437Form, kControlGlyph, kNotUtf8, kTooLong };
+  enum class Fault { kNone, kNoCp437Form, kControlGlyph, kNotEditingKey, kNotUtf8, kTooLong };
 
   // constexpr: a host may keep one in a global that needs no constructor run.
   constexpr explicit KeyStream(Encoding encoding) : encoding_(encoding) {}
