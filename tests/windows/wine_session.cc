@@ -14,9 +14,12 @@ namespace e2e {
 namespace {
 
 // A prefix of its own, no output of Wine's, and no window system to try.
+// Wine's console draws in the character set of the locale, and the tests
+// read the terminal as UTF-8: without a UTF-8 locale (a CI machine often has
+// none set) every character beyond ASCII would show as '?'.
 std::vector<std::string> WineEnvironment() {
   return {std::string("WINEPREFIX=") + WINE_PREFIX, "WINEDEBUG=-all",
-          "DISPLAY=", "WAYLAND_DISPLAY="};
+          "DISPLAY=", "WAYLAND_DISPLAY=", "LC_ALL=C.UTF-8"};
 }
 
 std::u32string Decode(const std::string& utf8) {
