@@ -6,8 +6,10 @@
 // plain byte-by-byte model of the line rules.  The same bytes are read
 // again with a Ctrl-Z and junk behind them, which must change nothing, and
 // once more with a read error part-way, before which every line must still
-// be right.  What the reader notes for the notices after a conversion (cut
-// lines, a Unix text file) must be the model's too.
+// be right; a conversion of them with ConvertLine must write the model's
+// lines between a prefix and a suffix.  What the reader notes for the
+// notices after a conversion (cut lines, a Unix text file) must be the
+// model's too.
 #include <errno.h>
 #include <fcntl.h>
 #include <stdint.h>
@@ -108,8 +110,12 @@ class ScratchFile {
   }
   ~ScratchFile() {
     unlink(path_.c_str());
+    unlink(Output().c_str());
     rmdir(dir_.c_str());
   }
+
+  // Where a conversion of the input goes.
+  std::string Output() const { return dir_ + "/output"; }
 
   const std::string& Write(const std::string& bytes) const {
     int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -239,6 +245,42 @@ std::string Filler(size_t n) {
   return bytes;
 }
 
+String Str(const std::string& text) {
+  String s;
+  FUZZ_CHECK(text.size() <= 255, "a string holds 255 bytes");
+  s.length = static_cast<uint8_t>(text.size());
+  memcpy(s.text, text.data(), text.size());
+  return s;
+}
+
+// Converts the file at path to the scratch output the way the conversion
+// run does, a line at a time with ConvertLine; returns the output's bytes.
+std::string ConvertAll(const std::string& path, const ScratchFile& scratch, BufferIndex size,
+                       const std::string& prefix, const std::string& suffix, size_t max_lines) {
+  static TextFile in, out;  // big: kept out of the stack
+  IOResultCode();
+  OpenForReading(in, Str(path), size);
+  CreateForWriting(out, Str(scratch.Output()), size);
+  FUZZ_CHECK(IOResultCode() == 0, "the scratch files open");
+  String line;
+  size_t lines = 0;
+  while (!AtEndOfFile(in)) {
+    ConvertLine(in, line, out, Str(prefix), Str(suffix));
+    FUZZ_CHECK(++lines <= max_lines, "no more lines than the input holds");
+  }
+  CloseFile(in);
+  CloseFile(out);
+  FUZZ_CHECK(IOResultCode() == 0, "a whole file converts without failure");
+  std::string bytes;
+  int fd = open(scratch.Output().c_str(), O_RDONLY | O_CLOEXEC);
+  FUZZ_CHECK(fd >= 0, "the scratch output opens");
+  char block[65536];
+  for (ssize_t n; (n = read(fd, block, sizeof block)) > 0;)
+    bytes.append(block, static_cast<size_t>(n));
+  close(fd);
+  return bytes;
+}
+
 void CheckReading(const std::string& bytes, const ScratchFile& scratch, BufferIndex size) {
   const Lines expected = ModelLines(bytes);
 
@@ -247,6 +289,18 @@ void CheckReading(const std::string& bytes, const ScratchFile& scratch, BufferIn
   FUZZ_CHECK(plain.lines == expected, "the lines are the model's");
   const Notes notes = ModelNotes(bytes);
   FUZZ_CHECK(plain.notes == notes, "the notes are the model's");
+
+  // A conversion writes every line of the model between the prefix and the
+  // suffix, with short ones and with long ones, which leave the output's
+  // buffer less room.
+  for (size_t affix : {size_t{9}, size_t{200}}) {
+    const std::string prefix(affix, 'p'), suffix(affix / 2, 's');
+    std::string converted;
+    for (const std::string& line : expected) converted += prefix + line + suffix + "\r\n";
+    FUZZ_CHECK(ConvertAll(scratch.Write(bytes), scratch, size, prefix, suffix, expected.size()) ==
+                   converted,
+               "a conversion writes the model's lines between prefix and suffix");
+  }
 
   // Nothing behind a Ctrl-Z is read: line ends, text and a second Ctrl-Z
   // there change no line and add none.

@@ -65,15 +65,7 @@ void ConvertLines() {
     LineCount++;
     SpinCount++;
     TurnSpinner();
-    ReadLineFrom(InFile, Line);
-    IO_CHECK();
-    WriteTo(OutFile, Style.Prefix);
-    IO_CHECK();
-    WriteTo(OutFile, Line);
-    IO_CHECK();
-    WriteTo(OutFile, Style.Suffix);
-    IO_CHECK();
-    EndLineTo(OutFile);
+    ConvertLine(InFile, Line, OutFile, Style.Prefix, Style.Suffix);
     IO_CHECK();
   }
   CloseFile(InFile);

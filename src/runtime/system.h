@@ -37,6 +37,10 @@ extern uint16_t io_result;
 [[noreturn]] void IOFailed(uint16_t unit, uint16_t line);
 }  // namespace system_detail
 
+// Whether a failure is pending, for an operation made of others that stops
+// at the first failure; the I/O check acts on it.
+inline bool IOFailurePending() { return system_detail::io_result != 0; }
+
 // The I/O check that follows a file operation: a pending failure ends the
 // program through RunTimeError.  Inline, as it follows every one: a test of
 // the pending failure.

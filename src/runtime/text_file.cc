@@ -227,21 +227,27 @@ BufferIndex TakeLine(const TextFile& f, String& s) {
 // chunks need no check against the buffer's end, and the CR's LF is there.
 // The first 224 bytes go as pairs of chunks, then a chunk, then the last
 // chunk of 255 bytes, which starts at byte 255 - 16.  False for a longer
-// line, which has then filled s, its further bytes to be dropped.
-bool TakeWholeLine(TextFile& f, String& s) {
+// line, which has then filled s, its further bytes to be dropped.  Given a
+// place too, the bytes are also copied there, where 256 bytes may be
+// written.
+template <bool kAlso>
+bool TakeWholeLine(TextFile& f, String& s, uint8_t* also) {
   constexpr unsigned kPairs = 7 * 2 * kChunk;  // 224
   constexpr unsigned kLastChunk = kMaxLine - kChunk;
   const uint8_t* const from = f.buffer + f.pos;
   unsigned length = 0;
   unsigned at;
   for (;;) {
+    if (kAlso) __builtin_memcpy(also + length, from + length, 2 * kChunk);
     at = ScanPair(from + length, s.text + length);
     if (at < 2 * kChunk) break;
     length += 2 * kChunk;
     if (length == kPairs) {
+      if (kAlso) __builtin_memcpy(also + length, from + length, kChunk);
       at = ScanChunk(from + length, s.text + length);
       if (at == kChunk) {
         length = kLastChunk;
+        if (kAlso) __builtin_memcpy(also + length, from + length, kChunk);
         at = ScanChunk(from + length, s.text + length);
       }
       break;
@@ -316,10 +322,41 @@ bool AtEndOfFileRefilling(TextFile& f) {
 void ReadLineFrom(TextFile& f, String& s) {
   s.length = 0;
   if (f.mode != kFileReading) return;
-  if (kFileBufferSize > kMaxLine + 1 && f.end - f.pos > kMaxLine + 1 && TakeWholeLine(f, s)) {
+  if (kFileBufferSize > kMaxLine + 1 && f.end - f.pos > kMaxLine + 1 &&
+      TakeWholeLine<false>(f, s, nullptr)) {
     return;
   }
   ReadLineRest(f, s);
+}
+
+void ConvertLine(TextFile& in, String& line, TextFile& out, const String& prefix,
+                 const String& suffix) {
+  using text_file_detail::MoveText;
+  // Room for the moves of prefix, line and suffix, each up to 16 bytes past
+  // its end, and CR LF.
+  const uint32_t room = prefix.length + suffix.length + kMaxLine + 3 * 16 + 2;
+  if (kFileBufferSize >= 4 * 256 && in.mode == kFileReading && out.mode == kFileWriting &&
+      in.end - in.pos > kMaxLine + 1 && out.size - out.pos >= room) {
+    uint8_t* to = out.buffer + out.pos;
+    MoveText(to, prefix.text, prefix.length);
+    to += prefix.length;
+    line.length = 0;
+    // A longer line has filled line, and the rest of it is passed over.
+    if (!TakeWholeLine<true>(in, line, to)) ReadLineRest(in, line);
+    to += line.length;
+    MoveText(to, suffix.text, suffix.length);
+    to += suffix.length;
+    to[0] = kCr;
+    to[1] = kLf;
+    out.pos = static_cast<BufferIndex>(to + 2 - out.buffer);
+    return;
+  }
+  ReadLineFrom(in, line);
+  if (IOFailurePending()) return;
+  WriteTo(out, prefix);
+  WriteTo(out, line);
+  WriteTo(out, suffix);
+  EndLineTo(out);
 }
 
 [[gnu::noinline]] void CopyBytes(uint8_t* to, const uint8_t* from, unsigned n) {

@@ -151,6 +151,14 @@ inline void EndLineTo(TextFile& f) {
   PutFlushing(f, kLineEnd, sizeof kLineEnd);
 }
 
+// One line of a conversion: the next line of in read into line, as
+// ReadLineFrom, and prefix, the line, suffix and CR LF appended to out, as
+// WriteTo and EndLineTo would, unless the read failed.  Where both buffers
+// have room, the line goes straight from the one to the other, scanned and
+// copied once.
+void ConvertLine(TextFile& in, String& line, TextFile& out, const String& prefix,
+                 const String& suffix);
+
 // Writes what is pending and closes.
 void CloseFile(TextFile& f);
 

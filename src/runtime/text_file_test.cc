@@ -210,6 +210,47 @@ TEST_P(TextFileTest, BytesLeftInTheBufferFromTheBlockBeforeDoNotCount) {
   }
 }
 
+// A conversion's line goes straight from the input's buffer to the
+// output's where both have room, and through the line string and the
+// writes otherwise: the output is the prefix, the line of the rules, the
+// suffix and CR LF for every line, wherever the blocks of either file end.
+TEST_P(TextFileTest, ConvertsEveryLineWhereverEitherBufferStands) {
+  const size_t kLengths[] = {0,   1,   15,  16,  17,  31,  32,  33,  100,
+                             223, 224, 225, 239, 240, 254, 255, 256, 300};
+  const std::string kAffixes[][2] = {
+      {"", ""}, {"Println \"", "\""}, {Text(255, 'p'), Text(255, 's')}};
+  static TextFile out;  // big: kept out of the stack
+  String out_name;
+  StrAssign(out_name, (dir_ + "/out").c_str());
+  for (const auto& affix : kAffixes) {
+    const String prefix = Str(affix[0]), suffix = Str(affix[1]);
+    for (size_t lead = 0; lead < 40; lead += 6) {
+      for (size_t n : kLengths) {
+        std::string bytes = Text(lead, 'A') + "\r\n";
+        while (bytes.size() < 2 * Size() + 600) {
+          bytes += Text(n) + "\r\n" + Text(n / 2, 'b') + "\r" + Text(n, 'c') + "\n\r\n";
+        }
+        bytes += Text(n, 'e');
+        Put(bytes);
+        OpenForReading(file_, name_, Size());
+        CreateForWriting(out, out_name, Size());
+        ASSERT_EQ(IOResultCode(), 0);
+        String line;
+        while (!AtEndOfFile(file_)) ConvertLine(file_, line, out, prefix, suffix);
+        CloseFile(file_);
+        CloseFile(out);
+        ASSERT_EQ(IOResultCode(), 0);
+        std::string expected;
+        for (const std::string& l : ModelLines(bytes)) expected += affix[0] + l + affix[1] + "\r\n";
+        std::ifstream in(dir_ + "/out", std::ios::binary);
+        ASSERT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), expected)
+            << "lead " << lead << ", lines of " << n << ", prefix of " << affix[0].size();
+      }
+    }
+  }
+  unlink((dir_ + "/out").c_str());
+}
+
 // What the notices after a conversion are made of: LFs with no CR before
 // the first Ctrl-Z (the file so far is one line, whose first 255 bytes keep
 // their LFs), and the lines cut at 255 characters, wherever a block ends.
