@@ -108,7 +108,7 @@ TEST_F(FormTest, APositionAnswerInPiecesIsTakenWhole) {
   PtyTerminal term(options);
   ASSERT_TRUE(term.WaitFor([&] { return term.Output().find("\x1b[6n") != std::string::npos; }));
   term.Send("\x1b[2;");
-  usleep(120 * 1000);
+  usleep(90 * 1000);  // past the 50 ms of a key's sequence, within the 200 ms wait
   term.Send("1R");
   ASSERT_TRUE(WaitForForm(term)) << term.ScreenText();
   ExpectForm(term, 2);

@@ -158,6 +158,24 @@ TEST_P(StopSignalTest, StopAndContinueAtAPromptGiveTheTerminalBackAndTakeItAgain
 INSTANTIATE_TEST_SUITE_P(Stops, StopSignalTest, ::testing::Values(SIGTSTP, SIGTTIN, SIGTTOU),
                          [](const auto& info) { return std::to_string(info.param); });
 
+// Ctrl-Z typed is the key 1Ah, which the line editor ignores: it neither
+// stops the program nor goes into the name.
+TEST_F(JobControlTest, CtrlZTypedIsAKeyTheLineEditorIgnores) {
+  auto term = StartUnderShell();
+  term->Send(std::string("in\x1a.txt") + kEnter + "out.pps" + kEnter);
+  ASSERT_TRUE(
+      WaitUntil([&] { return term->ScreenText().find("stopped 0") != std::string::npos; }, *term))
+      << term->ScreenText();
+  EXPECT_EQ(term->RowText(2), "┌─■ File To Convert.:in.txt");
+  EXPECT_EQ(folder_.Read("out.pps"), "Println \"one\"\r\nPrintln \"two\"\r\n");
+  Continue();
+  ASSERT_TRUE(
+      WaitUntil([&] { return term->ScreenText().find("status 1") != std::string::npos; }, *term))
+      << term->ScreenText();  // fg found no job
+  Continue();
+  EXPECT_EQ(term->WaitExit(), 0);
+}
+
 // On the bottom rows, the form moves up with the shell's messages while the
 // program is stopped; drawn again, it is seen once, where it was, and the
 // terminal holds no copy of it that moved up.
@@ -247,24 +265,38 @@ class EndingSignalTest : public ::testing::TestWithParam<EndingCase> {};
 // The terminal is as the program found it: modes, cursor shown, colours
 // reset (the last rendition sent is the reset), and the cursor at column 0
 // below the form, where the shell's prompt then goes.
+// At a prompt, and during a run, where the cursor is hidden and the rows
+// reach one further down.
 TEST_P(EndingSignalTest, RestoresTheTerminalAndEndsByTheSignal) {
-  Folder folder;
-  auto term = std::make_unique<PtyTerminal>(Lindra(folder, {"-SL"}));
-  ASSERT_TRUE(WaitForForm(*term)) << term->ScreenText();
-  term->Send("in");
-  ASSERT_TRUE(term->WaitFor([&] { return term->CursorCol() == 23; }));
-  term->Signal(GetParam().sig);
-  EXPECT_EQ(term->WaitExit(), GetParam().code);
-  EXPECT_TRUE(ModesAsFound(*term, term->ModesAfter()));
-  EXPECT_TRUE(term->CursorVisible());
-  const std::string& out = term->Output();
-  const size_t last_sgr = out.rfind("m");
-  const size_t reset = out.rfind("\x1b[0m");
-  ASSERT_NE(reset, std::string::npos);
-  EXPECT_EQ(out.find("\x1b[0;", reset), std::string::npos) << "a colour after the reset";
-  (void)last_sgr;
-  EXPECT_EQ(term->CursorRow(), 5);
-  EXPECT_EQ(term->CursorCol(), 0);
+  for (bool during_run : {false, true}) {
+    SCOPED_TRACE(during_run ? "during a run" : "at a prompt");
+    Folder folder;
+    ASSERT_EQ(mkfifo(folder.Path("in.fifo").c_str(), 0600), 0);
+    auto term = std::make_unique<PtyTerminal>(Lindra(folder, {"-SL"}));
+    ASSERT_TRUE(WaitForForm(*term)) << term->ScreenText();
+    int writer = -1;
+    if (during_run) {
+      term->Send(std::string("in.fifo") + kEnter + "out.pps" + kEnter);
+      writer = open(folder.Path("in.fifo").c_str(), O_WRONLY);
+      ASSERT_GE(writer, 0);
+      ASSERT_TRUE(term->WaitForText("Working")) << term->ScreenText();
+      ASSERT_TRUE(term->WaitFor([&] { return !term->CursorVisible(); }));
+    } else {
+      term->Send("in");
+      ASSERT_TRUE(term->WaitFor([&] { return term->CursorCol() == 23; }));
+    }
+    term->Signal(GetParam().sig);
+    EXPECT_EQ(term->WaitExit(), GetParam().code);
+    if (writer >= 0) close(writer);
+    EXPECT_TRUE(ModesAsFound(*term, term->ModesAfter()));
+    EXPECT_TRUE(term->CursorVisible());
+    const std::string& out = term->Output();
+    const size_t reset = out.rfind("\x1b[0m");
+    ASSERT_NE(reset, std::string::npos);
+    EXPECT_EQ(out.find("\x1b[0;", reset), std::string::npos) << "a colour after the reset";
+    EXPECT_EQ(term->CursorRow(), during_run ? 6 : 5);
+    EXPECT_EQ(term->CursorCol(), 0);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
