@@ -253,6 +253,28 @@ TEST_F(JobControlTest, StartedInTheBackgroundTakesTheTerminalWhenBroughtToTheFro
   EXPECT_EQ(folder_.Read("out.pps"), "Println \"one\"\r\nPrintln \"two\"\r\n");
 }
 
+// An open that waits for the other end of a FIFO: drawn again as soon as
+// the program is continued, not only once the open returns.
+TEST_F(JobControlTest, StopAndContinueDuringAnOpenThatWaits) {
+  ASSERT_EQ(mkfifo(folder_.Path("in.fifo").c_str(), 0600), 0);
+  auto term = StartUnderShell();
+  term->Send(std::string("in.fifo") + kEnter);
+  ASSERT_TRUE(WaitUntil([&] { return term->CursorRow() == 3; }, *term)) << term->ScreenText();
+  usleep(50 * 1000);  // into the open
+  StopAndCheck(*term, SIGTSTP);
+  Continue();
+  ASSERT_TRUE(
+      WaitUntil([&] { return term->ScreenText().find("stopped") == std::string::npos; }, *term))
+      << term->ScreenText();
+  const int writer = open(folder_.Path("in.fifo").c_str(), O_WRONLY);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(write(writer, "first\r\n", 7), 7);
+  close(writer);
+  term->Send(std::string("out.pps") + kEnter);
+  Finish(*term);
+  EXPECT_EQ(folder_.Read("out.pps"), "Println \"first\"\r\n");
+}
+
 struct EndingCase {
   int sig;
   int code;  // the exit code the parent sees: 128 + the signal, or 255

@@ -124,12 +124,15 @@ uint16_t FailOpening(const std::string& name, int error) {
   return FailErrno(name, error);
 }
 
+// An open that waits (a FIFO without its other end) and is interrupted by a
+// signal runs the activity hook before it waits again, so that the screen is
+// drawn again after a stop.
 int OpenRetrying(const char* name, int flags, mode_t mode) {
-  int fd;
-  do {
-    fd = open(name, flags, mode);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
+  for (;;) {
+    const int fd = open(name, flags, mode);
+    if (fd >= 0 || errno != EINTR) return fd;
+    if (g_activity_hook != nullptr) g_activity_hook();
+  }
 }
 
 // Whether a handle holds the file st; *holder tells how.
