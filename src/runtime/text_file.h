@@ -154,8 +154,8 @@ inline void EndLineTo(TextFile& f) {
 // One line of a conversion: the next line of in read into line, as
 // ReadLineFrom, and prefix, the line, suffix and CR LF appended to out, as
 // WriteTo and EndLineTo would, unless the read failed.  Where both buffers
-// have room, the line goes straight from the one to the other, scanned and
-// copied once.
+// have room, the line goes straight from the one to the other in the pass
+// that scans it (and to line beside).
 void ConvertLine(TextFile& in, String& line, TextFile& out, const String& prefix,
                  const String& suffix);
 
