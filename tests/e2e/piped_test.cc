@@ -342,6 +342,23 @@ TEST(PipedTest, ALineThatCannotBeTypedAsItStandsIsRefused) {
   }
 }
 
+// The message quotes a refused line, but never hands the terminal that shows
+// standard error a control character to act on: a C1 control such as CSI
+// (U+009B) or NEL (U+0085), which no code page 437 character is, is written
+// as its escaped bytes, as the C0 ones are.
+TEST(PipedTest, TheMessageOfARefusedLineHoldsNoControlCharacter) {
+  Folder folder;
+  folder.Write("in.txt", "a\r\n");
+  Piped run = RunPiped(folder, {"-SL"},
+                       "in.txt\nx\xc2\x9b"
+                       "2J\xc2\x85y\n");
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.err,
+            "lindra: keys, line 2: \"x\\xC2\\x9B2J\\xC2\\x85y\": \\xC2\\x9B has no code page 437 "
+            "form; no file was written\n");
+  EXPECT_FALSE(folder.Exists("x"));
+}
+
 // The prefix and the suffix are kept as they came too: a tab that the line
 // editor would drop is refused before the form is drawn.
 TEST(PipedTest, AUserStyleWithATabIsRefused) {
