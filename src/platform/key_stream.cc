@@ -9,6 +9,10 @@ constexpr uint8_t kCr = 0x0D, kLf = 0x0A;
 
 bool IsControlCode(uint32_t c) { return c < 0x20 || c == 0x7F; }
 
+// U+0080 to U+009F: control characters too (CSI, NEL, ...), which a
+// terminal may act on when a message shows them.
+bool IsC1Control(char32_t c) { return c >= 0x80 && c <= 0x9F; }
+
 // The control codes that the line editor acts on: Ctrl-A, Ctrl-D, Ctrl-F,
 // Backspace, Ctrl-S and Esc.  It drops every other one below 20h (7Fh it
 // keeps as a character), so a line that holds one would not be the line as
@@ -56,6 +60,12 @@ class KeyStream::Writer {
     const int n = EncodeUtf8(c, bytes);
     for (int i = 0; i < n; i++) Byte(bytes[i]);
   }
+  // A control character as its escaped UTF-8 bytes, as "\xC2\x9B".
+  void EscapedCharacter(char32_t c) {
+    uint8_t bytes[kMaxUtf8Bytes];
+    const int n = EncodeUtf8(c, bytes);
+    for (int i = 0; i < n; i++) Escaped(bytes[i]);
+  }
   uint16_t length() const { return length_; }
 
  private:
@@ -89,7 +99,13 @@ void QuotedText(KeyStream::Writer& w, const uint8_t* text, uint16_t length, bool
       case Utf8Decoder::kMore:
         break;
       case Utf8Decoder::kChar:
-        for (uint16_t j = start; j <= i; j++) w.Byte(text[j]);
+        for (uint16_t j = start; j <= i; j++) {
+          if (IsC1Control(c)) {
+            w.Escaped(text[j]);
+          } else {
+            w.Byte(text[j]);
+          }
+        }
         break;
       case Utf8Decoder::kInvalid:
         // The bytes so far are escaped; a byte that cut them short begins
@@ -260,6 +276,11 @@ void KeyStream::DescribeCharacter(Writer& w) const {
   w.Text(": ");
   switch (fault_) {
     case Fault::kNoCp437Form:
+      if (IsC1Control(fault_char_)) {
+        w.EscapedCharacter(fault_char_);
+        w.Text(" has no code page 437 form");
+        break;
+      }
       w.Byte('\'');
       w.Character(fault_char_);
       w.Text("' has no code page 437 form");
