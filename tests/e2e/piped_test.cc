@@ -342,6 +342,23 @@ TEST(PipedTest, ALineThatCannotBeTypedAsItStandsIsRefused) {
   }
 }
 
+// A keys file made on DOS may end in Ctrl-Z, as a DOS text file does, also
+// right behind its last name: the keys end there, and nothing after the
+// Ctrl-Z is a key.
+TEST(PipedTest, ACtrlZEndsTheKeysAsItEndsADosTextFile) {
+  for (const std::string keys :
+       {"in.txt\r\nout.pps\x1a", "in.txt\r\nout.pps\x1a\r\n", "in.txt\r\nout.pps\r\n\x1a",
+        "in.txt\r\nout.pps\x1a\r\nx\xe2\x82\xac\n"}) {
+    SCOPED_TRACE(keys);
+    Folder folder;
+    folder.Write("in.txt", "a\r\n");
+    Piped run = RunPiped(folder, {"-SL"}, keys);
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(folder.Read("out.pps"), "Println \"a\"\r\n");
+  }
+}
+
 // The message quotes a refused line, but never hands the terminal that shows
 // standard error a control character to act on: a C1 control such as CSI
 // (U+009B) or NEL (U+0085), which no code page 437 character is, is written
