@@ -5,7 +5,7 @@
 namespace platform {
 namespace {
 
-constexpr uint8_t kCr = 0x0D, kLf = 0x0A;
+constexpr uint8_t kCr = 0x0D, kLf = 0x0A, kCtrlZ = 0x1A;
 
 bool IsControlCode(uint32_t c) { return c < 0x20 || c == 0x7F; }
 
@@ -149,6 +149,20 @@ bool KeyStream::Feed(uint8_t byte) {
     KeepText(byte);
     return AddKey(static_cast<uint16_t>(byte << 8));
   }
+  if (ctrl_z_next_) {
+    // A Ctrl-Z as the last byte of its line ends the keys, as it ends a DOS
+    // text file; one with more of its line behind it is no editing key.
+    ctrl_z_next_ = false;
+    if (byte == kCr || byte == kLf) {
+      const bool sound = EndLine(true);
+      ended_ = true;
+      return sound;
+    }
+    if (line_fault_ == Fault::kNone) {
+      line_fault_ = Fault::kNotEditingKey;
+      fault_char_ = kCtrlZ;
+    }
+  }
   const bool after_cr = last_was_cr_;
   last_was_cr_ = byte == kCr;
   if (byte == kLf && after_cr) return true;  // CR LF is one line end
@@ -170,6 +184,10 @@ bool KeyStream::Feed(uint8_t byte) {
     scan_code_next_ = true;
     return true;
   }
+  if (byte == kCtrlZ) {
+    ctrl_z_next_ = true;
+    return true;
+  }
   if (IsDroppedControlCode(byte)) {
     line_fault_ = Fault::kNotEditingKey;
     fault_char_ = byte;
@@ -184,6 +202,7 @@ bool KeyStream::End() {
   if (next_key_ == ready_count_) next_key_ = ready_count_ = 0;
   ended_ = true;
   scan_code_next_ = false;  // a 00h as the last byte gives nothing
+  ctrl_z_next_ = false;     // a Ctrl-Z as the last byte ends the keys anyway
   if (utf8_.pending() && line_fault_ == Fault::kNone) {
     line_fault_ = Fault::kNotUtf8;
     fault_char_ = utf8_lead_;

@@ -1,7 +1,8 @@
 // The keys of a redirected standard input, the same on every host: its
 // lines are what a user would type, each ending in one Enter.
 //  - CR, LF and CR LF each end a line; at the end of the input every key is
-//    Enter.
+//    Enter.  A Ctrl-Z as the last byte of its line is the end of the input,
+//    as in a DOS text file.
 //  - A 00h byte and the byte after it give a key without a character code,
 //    with that byte as its scan code (an arrow key, for example).
 //  - Every other byte, or character, is its own key: a control code
@@ -13,8 +14,8 @@
 // a line that cannot be typed as it stands is refused before any of its
 // keys acts: one with a character that code page 437 cannot hold as itself
 // (no such character, or the glyph of a control code), with a control code
-// that is no editing key (a tab, Ctrl-Z: the line editor drops it, so the
-// line would become another), with bytes that are no UTF-8, or with more
+// that is no editing key (a tab, a Ctrl-Z within the line: the line editor
+// drops it, so the line would become another), with bytes that are no UTF-8, or with more
 // characters than a line holds.  Freestanding, so
 // that every host compiles it.
 #ifndef LINDRA_PLATFORM_KEY_STREAM_H_
@@ -94,6 +95,7 @@ class KeyStream {
   uint16_t line_number_ = 1;
   bool last_was_cr_ = false;
   bool scan_code_next_ = false;
+  bool ctrl_z_next_ = false;  // a Ctrl-Z was read: the keys end if its line does
   Utf8Decoder utf8_;
   uint8_t utf8_lead_ = 0;  // the first byte of the character being decoded
   // The line that is handed out: keys_[next_key_] up to ready_count_.

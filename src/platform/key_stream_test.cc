@@ -89,6 +89,42 @@ TEST(KeyStreamTest, LinesAndKeysAlikeInBothEncodings) {
   }
 }
 
+// As in a DOS text file, a Ctrl-Z at the end of its line ends the input:
+// its line is the last, and nothing behind it is read.
+TEST(KeyStreamTest, CtrlZAtTheEndOfALineEndsTheInput) {
+  const Case cases[] = {
+      {"before the line end", "ab\x1a\r\nc\xe2\x82\xac\n", {'a', 'b', kEnter}},
+      {"before the input's end", "ab\x1a", {'a', 'b'}},
+      {"on a line of its own", "ab\n\x1a\n", {'a', 'b', kEnter, kEnter}},
+      {"a scan code of 1Ah is a key",
+       std::string("a\0\x1a"
+                   "b",
+                   4),
+       {'a', 0x1A00, 'b'}},
+  };
+  for (Encoding encoding : {Encoding::kCp437, Encoding::kUtf8}) {
+    for (const Case& c : cases) {
+      // Fed only while no key is ready, as a host does, up to two Enters of
+      // the end.
+      KeyStream stream(encoding);
+      std::vector<uint16_t> keys;
+      size_t next = 0;
+      while (keys.size() < c.keys.size() + 2) {
+        uint16_t key;
+        if (stream.Take(&key)) {
+          keys.push_back(key);
+          continue;
+        }
+        const bool sound =
+            next < c.bytes.size() ? stream.Feed(static_cast<uint8_t>(c.bytes[next])) : stream.End();
+        next++;
+        ASSERT_TRUE(sound) << c.name;
+      }
+      EXPECT_EQ(keys, WithEnd(c.keys)) << c.name;
+    }
+  }
+}
+
 TEST(KeyStreamTest, Cp437BytesAreKeysAsTheyAre) {
   EXPECT_EQ(StreamKeys(Encoding::kCp437, "\xFA\xE9\x80\xFF").keys,
             WithEnd({0xFA, 0xE9, 0x80, 0xFF}));
@@ -172,11 +208,12 @@ TEST(KeyStreamTest, RefusesALineThatCannotBeTypedAsItStands) {
        {'i', 'n', '.', 't', 'x', 't', kEnter},
        Fault::kNotEditingKey,
        "keys, line 2: \"out\\x09.pps\": \\x09 is a control code, not an editing key"},
-      {"Ctrl-Z",
-       "a\x1a\n",
+      {"Ctrl-Z within its line",
+       "a\x1a"
+       "b\n",
        {},
        Fault::kNotEditingKey,
-       "keys, line 1: \"a\\x1A\": \\x1A is a control code, not an editing key"},
+       "keys, line 1: \"a\\x1Ab\": \\x1A is a control code, not an editing key"},
       {"the first fault is named",
        "\x02\xe2\x82\xac\n",
        {},
