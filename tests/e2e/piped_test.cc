@@ -342,6 +342,24 @@ TEST(PipedTest, ALineThatCannotBeTypedAsItStandsIsRefused) {
   }
 }
 
+// Piped keys and the input cannot share one pipe: the keys are read ahead in
+// blocks, so the input would start somewhere in its first block and the run
+// would end with 0.  Such an input is refused as the program's own standard
+// input, with error 5, before the output is asked for.
+TEST(PipedTest, TheInputMayNotBeThePipeThatHoldsTheKeys) {
+  for (const std::string name : {"/dev/stdin", "/proc/self/fd/0"}) {
+    SCOPED_TRACE(name);
+    Folder folder;
+    Piped run = RunPiped(folder, {"-SL"}, name + "\nout.pps\none\r\ntwo\r\n");
+    EXPECT_EQ(run.code, 5);
+    EXPECT_EQ(run.err,
+              "lindra: " + name +
+                  ": the input is the program's own standard input, which holds the keys\n");
+    EXPECT_FALSE(folder.Exists("out.pps"));
+    EXPECT_EQ(run.out.find("OutPut File.....:out.pps"), std::string::npos) << run.out;
+  }
+}
+
 // A keys file made on DOS may end in Ctrl-Z, as a DOS text file does, also
 // right behind its last name: the keys end there, and nothing after the
 // Ctrl-Z is a key.
