@@ -286,12 +286,27 @@ uint16_t OpenFile(const std::string& name, int flags, mode_t mode, Opening* o) {
   return 0;
 }
 
+// Piped keys are read ahead in blocks, so an input that is the very pipe,
+// FIFO or socket that standard input reads the keys from would start
+// somewhere in its first block.  A regular file opened again by another
+// name reads from its own start, and a terminal gives what is typed: those
+// may be the input.
+bool IsThePipeOfTheKeys(const struct stat& st) {
+  if (!S_ISFIFO(st.st_mode) && !S_ISSOCK(st.st_mode)) return false;
+  struct stat keys;
+  return fstat(STDIN_FILENO, &keys) == 0 && keys.st_dev == st.st_dev && keys.st_ino == st.st_ino;
+}
+
 }  // namespace
 
 uint16_t FileOpen(const std::string& name, uint16_t* handle) {
   *handle = 0;
   Opening o;
   if (uint16_t e = OpenFile(name, O_RDONLY, 0, &o)) return e;
+  if (IsThePipeOfTheKeys(o.st)) {
+    return Abandon(o.index, o.fd, name, kDosAccessDenied,
+                   "the input is the program's own standard input, which holds the keys");
+  }
   return Install(o.index, Mode::kReading, o.fd, o.st, name, handle);
 }
 
