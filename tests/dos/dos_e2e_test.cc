@@ -192,6 +192,21 @@ TEST(DosScreenTest, ALineOfKeysLongerThanALineHoldsIsRefused) {
   EXPECT_FALSE(box.Exists("OOOOOOOO.OOO"));
 }
 
+// A tab in a line of keys is refused as a whole, not dropped: OUT<Tab>.TXT
+// would have emptied OUT.TXT.  A Ctrl-Z right behind the last name, as
+// COPY CON leaves it, ends the keys as it ends a DOS text file.
+TEST(DosScreenTest, ATabInALineOfKeysIsRefusedAndACtrlZEndsThem) {
+  DosBox box;
+  box.Write("IN.TXT", "x\r\n");
+  box.Write("OUT.TXT", "keep me\r\n");
+  Outcome refused = box.Lindra("-P", "in.txt\rout\t.txt\r");
+  EXPECT_EQ(refused.exit_code, 1);
+  EXPECT_EQ(box.Read("OUT.TXT"), "keep me\r\n");
+  Outcome ended = box.Lindra("-P", "in.txt\r\nout.txt\x1a");
+  EXPECT_EQ(ended.exit_code, 0);
+  EXPECT_EQ(box.Read("OUT.TXT"), "Write('x');\r\n");
+}
+
 struct SpinnerCase {
   int lines;
   char shown;  // at column 14 of the Working row
