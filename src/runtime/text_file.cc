@@ -46,6 +46,7 @@ bool Refill(TextFile& f) {
   f.pos = 0;
   f.end = static_cast<BufferIndex>(error == 0 && got <= f.size ? got : 0);
   if (error != 0) SetIOResult(error);
+  f.ends.Forget();
   NoteLoneLfs(f);
   return f.end > 0;
 }
@@ -287,12 +288,98 @@ void ReadLineRest(TextFile& f, String& s) {
   if (taken > kMaxLine && f.notes.cut_lines != ~uint32_t{0}) f.notes.cut_lines++;
 }
 
+// ---- The line ends of a large block, and the lines between them ------------
+
+#if defined(__SSE2__)
+
+// Bit i set where byte i of the 64 at from is a CR or a Ctrl-Z.
+uint64_t EndMarks(const uint8_t* from) {
+  uint64_t marks = 0;
+#pragma GCC unroll 4
+  for (unsigned k = 0; k < 4; k++) {
+    Chunk bytes;
+    __builtin_memcpy(&bytes, from + k * kChunk, kChunk);
+    const Chunk ends = (bytes == kCr) | (bytes == kCtrlZ);
+    marks |= static_cast<uint64_t>(static_cast<unsigned>(__builtin_ia32_pmovmskb128(ends)))
+             << (k * kChunk);
+  }
+  return marks;
+}
+
+#else
+
+uint64_t EndMarks(const uint8_t* from) {
+  uint64_t marks = 0;
+  for (unsigned i = 0; i < 64; i++) marks |= static_cast<uint64_t>(EndsLine(from[i])) << i;
+  return marks;
+}
+
+#endif
+
+// Fills f.ends with the places of the CRs and Ctrl-Zs of the block, 64
+// bytes at a time.  Each group's places go three at a time with no test of
+// how many there are (a group of text rarely holds more): a place is
+// written at every step, and the count moves on only for a real one.  The bytes of the last group
+// past f.end, left over from an earlier block, are masked off.
+[[gnu::noinline]] void FindLineEnds(TextFile& f) {
+  if constexpr (kFileLineEnds) {
+    static_assert(kFileBufferSize % 64 == 0, "whole groups of 64 bytes");
+    LineEnds& ends = f.ends;
+    const uint32_t end = f.end;
+    uint32_t n = 0;
+    for (uint32_t base = 0; base < end; base += 64) {
+      uint64_t marks = EndMarks(f.buffer + base);
+      if (end - base < 64) marks &= (uint64_t{1} << (end - base)) - 1;
+      constexpr uint64_t kTop = uint64_t{1} << 63;  // a place for a step with no mark left
+      do {
+#pragma GCC unroll 3
+        for (unsigned step = 0; step < 3; step++) {
+          ends.at[n] = base + static_cast<uint32_t>(__builtin_ctzll(marks | kTop));
+          n += marks != 0;
+          marks &= marks - 1;
+        }
+      } while (marks != 0);
+    }
+    ends.at[n] = LineEnds::kPastAny;
+    ends.next = 0;
+    ends.found = true;
+  }
+}
+
+// Copies the n bytes at from (at most 255) to to and to the line's text,
+// as moves of 16 bytes: the first kFixed bytes whatever n is, so that a
+// line of the usual lengths goes with no test of its length, then the rest
+// up to n, of which the last move ends at byte n of the text.  Up to
+// kFixed, or n + 16, bytes at to may be written.
+constexpr unsigned kFixed = 160;
+
+inline void CopyLine(uint8_t* to, String& line, const uint8_t* from, unsigned n) {
+#pragma GCC unroll 16
+  for (unsigned i = 0; i < kFixed; i += kChunk) {
+    uint8_t bytes[kChunk];
+    __builtin_memcpy(bytes, from + i, kChunk);
+    __builtin_memcpy(to + i, bytes, kChunk);
+    __builtin_memcpy(line.text + i, bytes, kChunk);
+  }
+  if (n > kFixed) [[unlikely]] {
+    for (unsigned i = kFixed; i < n; i += kChunk) {
+      if (i > kMaxLine - kChunk) i = n - kChunk;
+      uint8_t bytes[kChunk];
+      __builtin_memcpy(bytes, from + i, kChunk);
+      __builtin_memcpy(to + i, bytes, kChunk);
+      __builtin_memcpy(line.text + i, bytes, kChunk);
+    }
+  }
+  line.length = static_cast<uint8_t>(n);
+}
+
 void Open(TextFile& f, const String& name, FileMode mode, BufferIndex size) {
   f.name = name;
   f.size = size;
   f.pos = 0;
   f.end = 0;
   f.notes = ReadNotes();
+  f.ends.Forget();
   f.mode = kFileClosed;
   uint16_t error = mode == kFileReading ? DosOpen(name.text, name.length, &f.handle)
                                         : DosCreate(name.text, name.length, &f.handle);
@@ -335,6 +422,36 @@ void ConvertLine(TextFile& in, String& line, TextFile& out, const String& prefix
   // Room for the moves of prefix, line and suffix, each up to 16 bytes past
   // its end, and CR LF.
   const uint32_t room = prefix.length + suffix.length + kMaxLine + 3 * 16 + 2;
+  // Where the line's end is known from the block's line ends, lies in the
+  // block with a byte behind it, and the line's moves stay in the buffer:
+  // one copy of a known length.
+  if (kFileLineEnds && in.mode == kFileReading && out.mode == kFileWriting &&
+      in.pos + kMaxLine + 1 <= kFileBufferSize && out.size - out.pos >= room) {
+    if (!in.ends.found) FindLineEnds(in);
+    const uint32_t* const at = in.ends.at;
+    uint32_t k = in.ends.next;
+    while (at[k] < in.pos) k++;  // past lines read another way
+    in.ends.next = k;
+    const uint32_t stop = at[k];
+    const uint32_t length = stop - in.pos;
+    if (length <= kMaxLine && stop + 1 < in.end) {
+      uint8_t* to = out.buffer + out.pos;
+      MoveText(to, prefix.text, prefix.length);
+      to += prefix.length;
+      CopyLine(to, line, in.buffer + in.pos, length);
+      to += length;
+      MoveText(to, suffix.text, suffix.length);
+      to += suffix.length;
+      to[0] = kCr;
+      to[1] = kLf;
+      out.pos = static_cast<BufferIndex>(to + 2 - out.buffer);
+      uint32_t next = stop;
+      if (in.buffer[stop] == kCr) next += 1 + (in.buffer[stop + 1] == kLf);
+      in.pos = static_cast<BufferIndex>(next);
+      in.ends.next = k + 1;
+      return;
+    }
+  }
   if (kFileBufferSize >= 4 * 256 && in.mode == kFileReading && out.mode == kFileWriting &&
       in.end - in.pos > kMaxLine + 1 && out.size - out.pos >= room) {
     uint8_t* to = out.buffer + out.pos;

@@ -47,6 +47,29 @@ struct ReadNotes {
   bool ended = false;    // a CR or a Ctrl-Z came: nothing more to note
 };
 
+// Where the lines of a large read buffer end: the places of its CRs and
+// Ctrl-Zs, in order, found for the whole block in one pass the first time a
+// conversion takes a line from it.  A conversion's line is then a copy of a
+// known length: no scan and no test at every few bytes of the line.  DOS's
+// buffer of one record is too small for it to pay, and holds none.
+constexpr bool kFileLineEnds = kFileBufferSize >= 4 * 256;
+
+template <bool kHeld>
+struct LineEndsOf {
+  void Forget() {}
+};
+template <>
+struct LineEndsOf<true> {
+  // The places found, then a mark past any place; a pass may also write
+  // a few entries behind the mark.
+  static constexpr uint32_t kPastAny = ~uint32_t{0};
+  bool found = false;  // at holds the places of the block in the buffer
+  uint32_t next = 0;   // the first entry that may lie at or after pos
+  uint32_t at[kFileBufferSize + 8];
+  void Forget() { found = false; }
+};
+using LineEnds = LineEndsOf<kFileLineEnds>;
+
 struct TextFile {
   String name;  // used whole, however long: a cut name would open another file
   uint16_t handle = 0;
@@ -56,6 +79,7 @@ struct TextFile {
   BufferIndex end = 0;                 // bytes held by the buffer when reading
   ReadNotes notes;
   uint8_t buffer[kFileBufferSize];
+  [[no_unique_address]] LineEnds ends;
 };
 
 // Opens an existing file read-only; a failure only sets the I/O result.
