@@ -293,7 +293,7 @@ void ReadLineRest(TextFile& f, String& s) {
 #if defined(__SSE2__)
 
 // Bit i set where byte i of the 64 at from is a CR or a Ctrl-Z.
-uint64_t EndMarks(const uint8_t* from) {
+inline uint64_t EndMarks(const uint8_t* from) {
   uint64_t marks = 0;
 #pragma GCC unroll 4
   for (unsigned k = 0; k < 4; k++) {
@@ -308,7 +308,7 @@ uint64_t EndMarks(const uint8_t* from) {
 
 #else
 
-uint64_t EndMarks(const uint8_t* from) {
+inline uint64_t EndMarks(const uint8_t* from) {
   uint64_t marks = 0;
   for (unsigned i = 0; i < 64; i++) marks |= static_cast<uint64_t>(EndsLine(from[i])) << i;
   return marks;
@@ -321,10 +321,12 @@ uint64_t EndMarks(const uint8_t* from) {
 // how many there are (a group of text rarely holds more): a place is
 // written at every step, and the count moves on only for a real one.  The bytes of the last group
 // past f.end, left over from an earlier block, are masked off.
-[[gnu::noinline]] void FindLineEnds(TextFile& f) {
+// (A template, so that a build without line ends compiles none of this.)
+template <typename File>
+[[gnu::noinline]] void FindLineEnds(File& f) {
   if constexpr (kFileLineEnds) {
     static_assert(kFileBufferSize % 64 == 0, "whole groups of 64 bytes");
-    LineEnds& ends = f.ends;
+    auto& ends = f.ends;
     const uint32_t end = f.end;
     uint32_t n = 0;
     for (uint32_t base = 0; base < end; base += 64) {
@@ -340,7 +342,7 @@ uint64_t EndMarks(const uint8_t* from) {
         }
       } while (marks != 0);
     }
-    ends.at[n] = LineEnds::kPastAny;
+    ends.at[n] = ends.kPastAny;
     ends.next = 0;
     ends.found = true;
   }
@@ -371,6 +373,46 @@ inline void CopyLine(uint8_t* to, String& line, const uint8_t* from, unsigned n)
     }
   }
   line.length = static_cast<uint8_t>(n);
+}
+
+// ConvertLine where the line's end is known from the block's line ends,
+// lies in the block with a byte behind it, and the line's moves stay in
+// both buffers: one copy of a known length.  False, having done nothing
+// but find the line ends, where not.
+template <typename File>
+bool ConvertKnownLine(File& in, String& line, File& out, const String& prefix, const String& suffix,
+                      uint32_t room) {
+  using text_file_detail::MoveText;
+  if constexpr (kFileLineEnds) {
+    if (in.mode == kFileReading && out.mode == kFileWriting &&
+        in.pos + kMaxLine + 1 <= kFileBufferSize && out.size - out.pos >= room) {
+      if (!in.ends.found) FindLineEnds(in);
+      const uint32_t* const at = in.ends.at;
+      uint32_t k = in.ends.next;
+      while (at[k] < in.pos) k++;  // past lines read another way
+      in.ends.next = k;
+      const uint32_t stop = at[k];
+      const uint32_t length = stop - in.pos;
+      if (length <= kMaxLine && stop + 1 < in.end) {
+        uint8_t* to = out.buffer + out.pos;
+        MoveText(to, prefix.text, prefix.length);
+        to += prefix.length;
+        CopyLine(to, line, in.buffer + in.pos, length);
+        to += length;
+        MoveText(to, suffix.text, suffix.length);
+        to += suffix.length;
+        to[0] = kCr;
+        to[1] = kLf;
+        out.pos = static_cast<BufferIndex>(to + 2 - out.buffer);
+        uint32_t next = stop;
+        if (in.buffer[stop] == kCr) next += 1 + (in.buffer[stop + 1] == kLf);
+        in.pos = static_cast<BufferIndex>(next);
+        in.ends.next = k + 1;
+        return true;
+      }
+    }
+  }
+  return false;
 }
 
 void Open(TextFile& f, const String& name, FileMode mode, BufferIndex size) {
@@ -422,36 +464,7 @@ void ConvertLine(TextFile& in, String& line, TextFile& out, const String& prefix
   // Room for the moves of prefix, line and suffix, each up to 16 bytes past
   // its end, and CR LF.
   const uint32_t room = prefix.length + suffix.length + kMaxLine + 3 * 16 + 2;
-  // Where the line's end is known from the block's line ends, lies in the
-  // block with a byte behind it, and the line's moves stay in the buffer:
-  // one copy of a known length.
-  if (kFileLineEnds && in.mode == kFileReading && out.mode == kFileWriting &&
-      in.pos + kMaxLine + 1 <= kFileBufferSize && out.size - out.pos >= room) {
-    if (!in.ends.found) FindLineEnds(in);
-    const uint32_t* const at = in.ends.at;
-    uint32_t k = in.ends.next;
-    while (at[k] < in.pos) k++;  // past lines read another way
-    in.ends.next = k;
-    const uint32_t stop = at[k];
-    const uint32_t length = stop - in.pos;
-    if (length <= kMaxLine && stop + 1 < in.end) {
-      uint8_t* to = out.buffer + out.pos;
-      MoveText(to, prefix.text, prefix.length);
-      to += prefix.length;
-      CopyLine(to, line, in.buffer + in.pos, length);
-      to += length;
-      MoveText(to, suffix.text, suffix.length);
-      to += suffix.length;
-      to[0] = kCr;
-      to[1] = kLf;
-      out.pos = static_cast<BufferIndex>(to + 2 - out.buffer);
-      uint32_t next = stop;
-      if (in.buffer[stop] == kCr) next += 1 + (in.buffer[stop + 1] == kLf);
-      in.pos = static_cast<BufferIndex>(next);
-      in.ends.next = k + 1;
-      return;
-    }
-  }
+  if (ConvertKnownLine(in, line, out, prefix, suffix, room)) return;
   if (kFileBufferSize >= 4 * 256 && in.mode == kFileReading && out.mode == kFileWriting &&
       in.end - in.pos > kMaxLine + 1 && out.size - out.pos >= room) {
     uint8_t* to = out.buffer + out.pos;

@@ -115,6 +115,45 @@ class TextFileTest : public ::testing::TestWithParam<BufferIndex> {
     return lines;
   }
 
+  // The file converted as a conversion run does, with the affixes of -SL;
+  // mixed, every third line is read with ReadLineFrom instead, and left
+  // out of the output.
+  std::string ConvertAll(const std::string& bytes, bool mixed) {
+    static TextFile out;  // big: kept out of the stack
+    Put(bytes);
+    String out_name;
+    StrAssign(out_name, (dir_ + "/out").c_str());
+    OpenForReading(file_, name_, Size());
+    CreateForWriting(out, out_name, Size());
+    EXPECT_EQ(IOResultCode(), 0);
+    const String prefix = Str(kPrefix), suffix = Str(kSuffix);
+    String line;
+    for (size_t n = 0; n <= bytes.size() && !AtEndOfFile(file_); n++) {
+      if (mixed && n % 3 == 2) {
+        ReadLineFrom(file_, line);
+      } else {
+        ConvertLine(file_, line, out, prefix, suffix);
+      }
+    }
+    CloseFile(file_);
+    CloseFile(out);
+    EXPECT_EQ(IOResultCode(), 0);
+    std::ifstream in(dir_ + "/out", std::ios::binary);
+    std::string got(std::istreambuf_iterator<char>(in), {});
+    unlink((dir_ + "/out").c_str());
+    return got;
+  }
+  // What ConvertAll gives for those lines.
+  static std::string Converted(const Lines& lines, bool mixed) {
+    std::string expected;
+    for (size_t n = 0; n < lines.size(); n++) {
+      if (!mixed || n % 3 != 2) expected += kPrefix + lines[n] + kSuffix + "\r\n";
+    }
+    return expected;
+  }
+  static constexpr const char* kPrefix = "Println \"";
+  static constexpr const char* kSuffix = "\"";
+
   static String Str(const std::string& bytes) {
     String s;
     s.length = static_cast<uint8_t>(bytes.size());
@@ -141,8 +180,8 @@ struct BoundaryCase {
   std::string bytes;
 };
 
-TEST_P(TextFileTest, ReadsTheLinesOfTheRulesAcrossTheEndOfABlock) {
-  const BoundaryCase kCases[] = {
+const std::vector<BoundaryCase>& BoundaryCases() {
+  static const std::vector<BoundaryCase> kCases = {
       {"CR last in a block, its LF first in the next", 4, "abc\r\ndef\r\n"},
       {"CR and LF first in a block", 0, "\r\nabc\r\n"},
       {"CR first in a block, its LF second", 3, "abc\r\ndef"},
@@ -161,9 +200,58 @@ TEST_P(TextFileTest, ReadsTheLinesOfTheRulesAcrossTheEndOfABlock) {
       {"no final line end, at the end of the block", 3, "abc"},
       {"a 300-character last line with no line end", 100, Text(300)},
   };
-  for (const BoundaryCase& c : kCases) {
+  return kCases;
+}
+
+TEST_P(TextFileTest, ReadsTheLinesOfTheRulesAcrossTheEndOfABlock) {
+  for (const BoundaryCase& c : BoundaryCases()) {
     std::string bytes = Before(c.before) + c.bytes;
     ASSERT_EQ(ReadAll(bytes), ModelLines(bytes)) << c.what;
+  }
+}
+
+// A conversion takes its lines by the line ends that it finds for a whole
+// block: the same places where a block ends must convert to the lines of
+// the rules, also when some lines are read without converting them, which
+// moves past ends that the conversion has found.
+TEST_P(TextFileTest, ConvertsTheLinesOfTheRulesAcrossTheEndOfABlock) {
+  for (bool mixed : {false, true}) {
+    for (const BoundaryCase& c : BoundaryCases()) {
+      std::string bytes = Before(c.before) + c.bytes;
+      ASSERT_EQ(ConvertAll(bytes, mixed), Converted(ModelLines(bytes), mixed))
+          << c.what << (mixed ? ", every third line read" : "");
+    }
+  }
+}
+
+// Line ends close together, more of them in 64 bytes than the finder takes
+// in one step, and a short last block behind a block of such ends, whose
+// ends are left in the buffer past the bytes read.
+TEST_P(TextFileTest, ConvertsLineEndsCloseTogetherAndNotThoseLeftFromTheBlockBefore) {
+  std::string every_other;  // a CR every other byte, and some CR LF
+  for (size_t i = 0; every_other.size() < 2 * Size() + 100; i++) {
+    every_other += i % 7 == 0 ? "a\r\n" : "a\r";
+  }
+  const struct {
+    const char* what;
+    std::string bytes;
+  } kCases[] = {
+      {"nothing but CRs", std::string(2 * Size() + 5, kCr)},
+      {"nothing but CR LFs",
+       [this] {
+         std::string b;
+         while (b.size() < 2 * Size() + 3) b += "\r\n";
+         return b;
+       }()},
+      {"a CR every other byte", every_other},
+      {"CRs, then a short last block", std::string(Size(), kCr) + Text(40) + "\r\nlast"},
+      {"CRs, then a short last block with no end", std::string(Size(), kCr) + Text(300)},
+      {"CRs, then Ctrl-Z in the next block", std::string(Size() + 7, kCr) + "ab\x1a\r\n"},
+  };
+  for (bool mixed : {false, true}) {
+    for (const auto& c : kCases) {
+      ASSERT_EQ(ConvertAll(c.bytes, mixed), Converted(ModelLines(c.bytes), mixed)) << c.what;
+    }
   }
 }
 
