@@ -126,14 +126,23 @@ void InstallSignalHandlers() {
   Install(SIGINT, OnInterrupt);
   Install(SIGTERM, OnTerminate);
   Install(SIGHUP, OnTerminate);
-  for (int s : kEndingSignals) Install(s, OnEnding);
-  for (int s = SIGRTMIN; s <= SIGRTMAX; s++) Install(s, OnEnding);
   for (int s : kStoppingSignals) Install(s, OnStop);
   Install(SIGCONT, OnContinue);
   // A closed output is a failing write, reported like any other; so is a
   // write past the file size limit (ulimit -f): disk full, not a kill.
   signal(SIGPIPE, SIG_IGN);
   signal(SIGXFSZ, SIG_IGN);
+}
+
+void InstallEndingHandlers() {
+  // Until the terminal is taken, these handlers would have nothing to put
+  // back before the signal's own action: they are left out of a run that
+  // never takes it, where they are most of the start-up's system calls.
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  for (int s : kEndingSignals) Install(s, OnEnding);
+  for (int s = SIGRTMIN; s <= SIGRTMAX; s++) Install(s, OnEnding);
 }
 
 bool BreakHit() { return break_hit != 0; }

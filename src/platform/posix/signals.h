@@ -1,8 +1,8 @@
 // Signals.  SIGINT is the Ctrl-Break key and only sets a flag; a second one
 // while the first still waits to be acted on ends the program at once with
 // exit code 255, as SIGTERM and SIGHUP do.  Every other signal that would
-// end the process first restores the terminal, then ends it by that same
-// signal.  SIGTSTP, SIGTTIN and SIGTTOU put the terminal back before the
+// end the process first restores the terminal, once it was taken, then
+// ends it by that same signal.  SIGTSTP, SIGTTIN and SIGTTOU put the terminal back before the
 // stop; SIGCONT takes it again and asks for the screen to be drawn anew.
 // SIGPIPE and SIGXFSZ are ignored: the write then fails as it is and is
 // reported like any other failing write.
@@ -12,6 +12,10 @@
 namespace host {
 
 void InstallSignalHandlers();
+// Installs, once, the handlers of the other signals that end the process:
+// called before the terminal is first taken (its modes set, or a reset to
+// be written at the end), as until then they would have nothing to do.
+void InstallEndingHandlers();
 bool BreakHit();
 void SetBreak();
 void ClearBreak();

@@ -9,6 +9,8 @@
 
 #include <atomic>
 
+#include "platform/posix/signals.h"
+
 namespace host {
 namespace {
 
@@ -82,6 +84,7 @@ bool TerminalSize(int fd, int* cols, int* rows) {
 bool EnterRawMode(int fd) {
   termios modes;
   if (tcgetattr(fd, &modes) != 0) return false;
+  InstallEndingHandlers();
   // Entered twice, the modes to put back are still the first ones.
   if (restore_armed && saved_fd == fd) modes = saved_modes;
   const termios raw = RawModes(fd, modes);
@@ -201,6 +204,7 @@ void SetRestoreOutput(int out_fd) {
   // Tested here, because isatty is not safe in a signal handler.
   restore_output = (out_fd >= 0 && IsTerminal(out_fd)) ? out_fd : -1;
   if (restore_output >= 0) {
+    InstallEndingHandlers();
     restore_armed = true;
     RegisterExitHookOnce();
   }
