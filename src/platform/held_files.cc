@@ -2,6 +2,10 @@
 
 namespace platform {
 
+bool HoldsNothingToSpoil(bool character_device, bool terminal) {
+  return character_device && !terminal;
+}
+
 const char* HeldCause(Holder holder) {
   switch (holder) {
     case Holder::kInputFile:

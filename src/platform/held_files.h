@@ -25,6 +25,16 @@ enum class Holder : uint8_t {
 inline constexpr Holder kStandardStreams[] = {Holder::kStandardOutput, Holder::kStandardInput,
                                               Holder::kStandardError};
 
+// Whether an output holds nothing that creating it over a held file could
+// spoil, so that it may be the output whoever else has it open: the input,
+// a handle writing it, a standard stream.  That is a character device that
+// is no terminal or console (/dev/null, /dev/full, /dev/zero; NUL on
+// Windows): it keeps nothing of what is written to it and gives nothing of
+// it back.  A terminal or console shows the screen and gives the keys; a
+// regular file, a FIFO or a pipe holds what was written to it or what is
+// still to be read: those are refused when held.
+bool HoldsNothingToSpoil(bool character_device, bool terminal);
+
 // Why the output may not be a file so held, as the line on standard error
 // tells it after the file's name: "the output is the input file", "the
 // output is the program's own standard output", ...

@@ -221,16 +221,48 @@ INSTANTIATE_TEST_SUITE_P(
                                     "the output is the program's own standard input"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// /dev/null holds nothing to spoil: it may be the output while it is
-// standard output too, for a run that only counts the lines.
-TEST(OwnStreamTest, DevNullMayBeTheOutputAndStandardOutput) {
+// A character device that is no terminal holds nothing to spoil: it may be
+// the output while it is the input or standard output too, for a run that
+// only counts the lines.  /dev/null as both input and output was refused as
+// "the output is the input file".
+struct NothingHeldCase {
+  const char* name;
+  Stream out;
+  const char* input;
+  const char* output;
+  const char* count;  // the summary's count
+};
+
+void PrintTo(const NothingHeldCase& c, std::ostream* os) { *os << c.name; }
+
+class NothingHeldTest : public ::testing::TestWithParam<NothingHeldCase> {};
+
+TEST_P(NothingHeldTest, ADeviceThatHoldsNothingMayBeTheOutput) {
+  const NothingHeldCase& c = GetParam();
   Folder folder;
   folder.Write("in.txt", "one\r\ntwo\r\n");
-  Launch launch(folder, {"-SL"}, Pipe(), File("/dev/null"), Pipe(), "in.txt\n/dev/stdout\n");
+  Launch launch(folder, {"-SL"}, Pipe(), c.out, Pipe(),
+                std::string(c.input) + "\n" + c.output + "\n");
   const Ended& run = launch.Wait();
   EXPECT_EQ(run.code, 0);
   EXPECT_EQ(run.err, "");
+  if (c.out.kind == Stream::kPipe) {
+    EXPECT_NE(run.out.find(std::string("Lines Converted : ") + c.count + "\n"), std::string::npos)
+        << run.out;
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Devices, NothingHeldTest,
+    ::testing::Values(NothingHeldCase{"dev_null_as_standard_output", File("/dev/null"), "in.txt",
+                                      "/dev/stdout", "2"},
+                      NothingHeldCase{"dev_null_as_the_input", Pipe(), "/dev/null", "/dev/null",
+                                      "0"},
+                      NothingHeldCase{"dev_null_as_the_input_by_another_name", Pipe(), "/dev/null",
+                                      "/dev/../dev/null", "0"},
+                      NothingHeldCase{"dev_null_as_the_input_and_standard_output",
+                                      File("/dev/null"), "/dev/null", "/dev/stdout", "0"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Standard streams closed at the start ----------------------------------
 

@@ -312,15 +312,16 @@ uint16_t FileOpen(const std::string& name, uint16_t* handle) {
 
 // The file is opened without truncation and emptied only once it is known
 // not to be a file that one of the program's handles holds, nor one of its
-// standard streams: comparing the opened file itself, not a separate
-// look-up of the name, leaves no moment in which the name could come to
-// mean another file.
+// standard streams (a device that holds nothing may be either): comparing the opened file itself,
+// not a separate look-up of the name, leaves no moment in which the name could come to mean another
+// file.
 uint16_t FileCreate(const std::string& name, uint16_t* handle) {
   *handle = 0;
   Opening o;
   if (uint16_t e = OpenFile(name, O_WRONLY | O_CREAT, 0666, &o)) return e;
   platform::Holder holder;
-  if (HeldByAHandle(o.st, &holder) || IsStandardStream(o.fd, o.st, &holder)) {
+  const bool holds_nothing = platform::HoldsNothingToSpoil(S_ISCHR(o.st.st_mode), isatty(o.fd));
+  if (!holds_nothing && (HeldByAHandle(o.st, &holder) || IsStandardStream(o.fd, o.st, &holder))) {
     return Abandon(o.index, o.fd, name, kDosAccessDenied, platform::HeldCause(holder));
   }
   // Devices and pipes cannot be truncated, nor need to be; nor does an

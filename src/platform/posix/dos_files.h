@@ -23,7 +23,9 @@ uint16_t FileOpen(const std::string& name, uint16_t* handle);
 // Creates a file or empties an existing one.  A file that a handle of this
 // program has open (same device and inode, so also through a link), or that
 // is one of its standard streams (see IsStandardStream), is not emptied:
-// that is access denied, 5.
+// that is access denied, 5.  A character device that is no terminal, such
+// as /dev/null, holds nothing to spoil and may be the output all the same
+// (platform::HoldsNothingToSpoil).
 uint16_t FileCreate(const std::string& name, uint16_t* handle);
 // Reads count bytes, fewer at the end of the file; from anything but a
 // regular file (a terminal, a pipe, a FIFO, a device) what has arrived,

@@ -197,6 +197,45 @@ TEST_F(DosFilesTest, CreateRefusesAFileThatAHandleHolds) {
   EXPECT_EQ("", HostFile("input"));
 }
 
+// The input may be the output too only when it holds nothing to spoil: a
+// character device that is no terminal.  A terminal, a FIFO and a regular
+// file are the input file.
+TEST_F(DosFilesTest, CreateOverTheInputIsRefusedUnlessItHoldsNothing) {
+  PutHostFile("file", "keep me\r\n");
+  ASSERT_EQ(0, mkfifo(Path("fifo").c_str(), 0600));
+  // Both ends of the FIFO open, so that opening it for reading or writing
+  // does not wait.
+  const int fifo = open(Path("fifo").c_str(), O_RDWR);
+  ASSERT_GE(fifo, 0);
+  const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  ASSERT_EQ(0, grantpt(terminal));
+  ASSERT_EQ(0, unlockpt(terminal));
+  const struct {
+    std::string name;
+    uint16_t create;
+  } kCases[] = {
+      {"/dev/null", 0},  {"/dev/zero", 0},  {ptsname(terminal), 5},
+      {Path("fifo"), 5}, {Path("file"), 5},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    uint16_t input, output = 99;
+    ASSERT_EQ(0, FileOpen(c.name, &input));
+    EXPECT_EQ(c.create, FileCreate(c.name, &output));
+    if (c.create == 0) {
+      EXPECT_EQ(0, FileClose(output));
+    } else {
+      EXPECT_EQ(0, output);
+      EXPECT_EQ(c.name + ": the output is the input file", LastFileFailure());
+    }
+    EXPECT_EQ(0, FileClose(input));
+  }
+  EXPECT_EQ("keep me\r\n", HostFile("file"));
+  close(terminal);
+  close(fifo);
+}
+
 TEST_F(DosFilesTest, CreateRefusesAFileBeingWritten) {
   uint16_t first, second;
   ASSERT_EQ(0, FileCreate(Path("out"), &first));

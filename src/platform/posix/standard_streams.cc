@@ -43,7 +43,7 @@ int OpenClosedStandardStreams() {
 
 bool IsStandardStream(int fd, const struct stat& st, platform::Holder* stream) {
   const bool device = S_ISCHR(st.st_mode);
-  if (device && !isatty(fd)) return false;
+  if (platform::HoldsNothingToSpoil(device, isatty(fd))) return false;
   for (const platform::Holder s : platform::kStandardStreams) {
     const int s_fd = s == platform::Holder::kStandardOutput  ? STDOUT_FILENO
                      : s == platform::Holder::kStandardInput ? STDIN_FILENO
