@@ -16,6 +16,7 @@ set(LINDRA_EXE ${LINDRA_WINDOWS_DIR}/lindra.exe)
 # are also compiled for the build machine and unit-tested there.
 set(LINDRA_WINDOWS_PORTABLE_SOURCES
   ${PROJECT_SOURCE_DIR}/src/platform/windows/dos_errors.cc
+  ${PROJECT_SOURCE_DIR}/src/platform/windows/file_names.cc
   ${PROJECT_SOURCE_DIR}/src/platform/windows/key_event.cc
   ${PROJECT_SOURCE_DIR}/src/platform/windows/wide_text.cc)
 

@@ -1,6 +1,8 @@
 // lindra.exe's files under Wine: the output that names the input, by any
-// name, is refused before it is emptied; a full disk is error 101.
+// name, is refused before it is emptied; a name that Windows would change
+// is refused before anything is opened; devices; a full disk is error 101.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "wine_session.h"
@@ -43,6 +45,70 @@ TEST(ExeFilesTest, AnOutputThatIsTheProgramsOwnStandardOutputIsRefusedWithFive) 
   EXPECT_EQ(out.rfind("┌─■ File To Convert.:in.txt\n", 0), 0u) << out;
   EXPECT_NE(out.find("Runtime error 005 at 0002:"), std::string::npos) << out;
   EXPECT_EQ(folder.Read("in.txt"), "one\r\n");
+}
+
+// Windows drops the dots and blanks that end a component of a path, so
+// `trail.` opened and emptied `trail`.  Such a name is refused with Windows'
+// error for an invalid name (DOS 3) before anything is opened, as input and
+// as output.
+TEST(ExeFilesTest, ANameThatWindowsWouldChangeIsRefusedBeforeAnythingIsOpened) {
+  const std::string kept = "keep me\r\n";
+  for (const char* name :
+       {"trail.", "trail ", "trail..", "trail. ", "sub.\\trail", "sub \\trail"}) {
+    for (const bool as_output : {true, false}) {
+      Folder folder;
+      folder.Write("in.txt", "one\r\n");
+      folder.Write("trail", kept);
+      ASSERT_EQ(mkdir(folder.Path("sub").c_str(), 0755), 0);
+      folder.Write("sub/trail", kept);
+      const std::string keys =
+          as_output ? std::string("in.txt\n") + name + "\n" : std::string(name) + "\nout.pps\n";
+      Piped run = RunExePiped(folder, {"-SL"}, keys);
+      SCOPED_TRACE(std::string(as_output ? "output " : "input ") + "\"" + name + "\"");
+      EXPECT_EQ(run.code, 3);
+      const std::string line = std::string("lindra: ") + name + ": ";
+      EXPECT_EQ(run.err.rfind(line, 0), 0u) << run.err;
+      EXPECT_GT(run.err.size(), line.size() + 2) << "no reason: " << run.err;
+      EXPECT_EQ(run.err.find("\r\n"), run.err.size() - 2) << run.err;
+      EXPECT_EQ(run.out.find("Runtime error 003 at 0002:") != std::string::npos, as_output)
+          << run.out;
+      EXPECT_EQ(folder.Read("trail"), kept);
+      EXPECT_EQ(folder.Read("sub/trail"), kept);
+      EXPECT_FALSE(folder.Exists("out.pps"));
+    }
+  }
+}
+
+// NUL holds nothing to spoil, as /dev/null: it may be both the input and the
+// output, and the output while it is standard output.
+TEST(ExeFilesTest, NulMayBeTheInputAndTheOutput) {
+  Folder folder;
+  Piped run = RunExePiped(folder, {"-SL"}, "NUL\nnul\n");
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_NE(run.out.find("Lines Converted : 0"), std::string::npos) << run.out;
+}
+
+// CON as the output is the console that shows the form: refused as the
+// terminal that shows the form is on POSIX, and the conversion does not land
+// on the screen.
+TEST(ExeFilesTest, TheConsoleAsTheOutputIsRefusedWithFive) {
+  for (const char* name : {"CON", "con", "CONOUT$"}) {
+    Folder folder;
+    folder.Write("in.txt", "one\r\n");
+    RunOptions options = LindraExe(folder, {"-SL"});
+    options.stderr_to_pipe = true;
+    PtyTerminal term(options);
+    ASSERT_TRUE(WaitForExeForm(term));
+    term.Send(std::string("in.txt") + kEnter + name + kEnter);
+    EXPECT_EQ(term.WaitExit(), 5) << name;
+    EXPECT_NE(term.ScreenText().find("Runtime error 005 at 0002:"), std::string::npos)
+        << name << "\n"
+        << term.ScreenText();
+    EXPECT_EQ(term.ScreenText().find("Println"), std::string::npos) << term.ScreenText();
+    EXPECT_EQ(term.Stderr(), std::string("lindra: ") + name +
+                                 ": the output is the program's own standard output\r\n");
+  }
 }
 
 TEST(ExeFilesTest, AFullDiskEndsWith101AfterTheReport) {

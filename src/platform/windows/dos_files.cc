@@ -6,6 +6,7 @@
 #include "platform/held_files.h"
 #include "platform/pc.h"
 #include "platform/windows/dos_errors.h"
+#include "platform/windows/file_names.h"
 #include "platform/windows/wide_text.h"
 
 namespace host {
@@ -33,6 +34,7 @@ struct FileId {
 struct Handle {
   HANDLE file = INVALID_HANDLE_VALUE;
   FileId id;
+  bool console = false;  // the console's input or screen (CON, CONIN$, ...)
   std::u16string name;
   bool open() const { return file != INVALID_HANDLE_VALUE; }
 };
@@ -97,13 +99,24 @@ bool IsDirectory(HANDLE file) {
          (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-// Whether the file id may not be an output: a file that one of the
-// program's handles holds (the input), or one of its own standard streams;
-// *holder tells which.
-bool AlreadyInUse(const FileId& id, platform::Holder* holder) {
-  if (!id.known) return false;
+// Whether a handle is the console's input or screen.  GetConsoleMode needs
+// read access, which a handle opened for writing (CON as an output) lacks;
+// a write of no characters is taken by the console's screen alone.
+bool IsConsole(HANDLE file) {
+  DWORD mode, written;
+  return GetConsoleMode(file, &mode) != 0 || WriteConsoleW(file, L"", 0, &written, nullptr) != 0;
+}
+
+// Whether an output (its file id, and whether it is the console) may not be
+// created: a file that one of the program's handles holds (the input), or
+// one of its own standard streams; *holder tells which.  A process has one
+// console, so a console output is the console that any console handle is;
+// as on a terminal, a console that is only standard error shows no screen
+// and gives no keys, and may be the output.
+bool AlreadyInUse(const FileId& id, bool console, platform::Holder* holder) {
+  if (!id.known && !console) return false;
   for (const Handle& h : handles) {
-    if (h.open() && h.id.SameFile(id)) {
+    if (h.open() && (console ? h.console : h.id.SameFile(id))) {
       *holder = platform::Holder::kInputFile;
       return true;
     }
@@ -112,7 +125,10 @@ bool AlreadyInUse(const FileId& id, platform::Holder* holder) {
     HANDLE stream = GetStdHandle(s == platform::Holder::kStandardOutput  ? STD_OUTPUT_HANDLE
                                  : s == platform::Holder::kStandardInput ? STD_INPUT_HANDLE
                                                                          : STD_ERROR_HANDLE);
-    if (stream != INVALID_HANDLE_VALUE && stream != nullptr && IdOf(stream).SameFile(id)) {
+    if (stream == INVALID_HANDLE_VALUE || stream == nullptr) continue;
+    const bool same = console ? s != platform::Holder::kStandardError && IsConsole(stream)
+                              : IdOf(stream).SameFile(id);
+    if (same) {
       *holder = s;
       return true;
     }
@@ -126,6 +142,9 @@ bool AlreadyInUse(const FileId& id, platform::Holder* holder) {
 uint16_t OpenInto(const std::u16string& name, DWORD access, DWORD disposition, int* index) {
   *index = FreeSlot();
   if (*index < 0) return FailWith(name, ERROR_TOO_MANY_OPEN_FILES);
+  // Windows would open another file than the one named: Windows' own error
+  // for a name it cannot take, before anything is opened.
+  if (!ReachesTheFileSystemAsTyped(name)) return FailWith(name, ERROR_INVALID_NAME);
   HANDLE file = CreateFileW(Wide(name), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                             disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return FailWith(name, GetLastError());
@@ -133,7 +152,7 @@ uint16_t OpenInto(const std::u16string& name, DWORD access, DWORD disposition, i
     CloseHandle(file);
     return FailWith(name, ERROR_ACCESS_DENIED);
   }
-  handles[*index] = Handle{file, IdOf(file), name};
+  handles[*index] = Handle{file, IdOf(file), IsConsole(file), name};
   return 0;
 }
 
@@ -161,7 +180,8 @@ uint16_t FileOpen(const std::u16string& name, uint16_t* handle) {
 }
 
 // The file is opened without truncation and emptied only once it is known
-// not to be a file that one of the program's handles holds: comparing the
+// not to be a file that one of the program's handles holds, nor one of its
+// standard streams (a device that holds nothing may be either): comparing the
 // opened file itself, not a separate look-up of the name, leaves no moment
 // in which the name could come to mean another file.
 uint16_t FileCreate(const std::u16string& name, uint16_t* handle) {
@@ -169,13 +189,18 @@ uint16_t FileCreate(const std::u16string& name, uint16_t* handle) {
   int index;
   if (uint16_t e = OpenInto(name, GENERIC_WRITE, OPEN_ALWAYS, &index)) return e;
   Handle& h = handles[index];
-  const FileId id = h.id;
+  const Handle opened = h;
   h.id = FileId();  // not compared with itself
+  h.console = false;
   platform::Holder holder;
-  if (AlreadyInUse(id, &holder)) {
+  // A device that is not the console (NUL) holds nothing to spoil.
+  const bool holds_nothing =
+      platform::HoldsNothingToSpoil(GetFileType(h.file) == FILE_TYPE_CHAR, opened.console);
+  if (!holds_nothing && AlreadyInUse(opened.id, opened.console, &holder)) {
     return Abandon(index, kDosAccessDenied, Utf8ToUtf16(platform::HeldCause(holder)));
   }
-  h.id = id;
+  h.id = opened.id;
+  h.console = opened.console;
   LARGE_INTEGER size;
   // Devices and pipes cannot be emptied, nor need to be; nor does an empty
   // file, such as one just created.

@@ -11,12 +11,19 @@
 
 namespace host {
 
-// Opens an existing file for reading (a directory is access denied, 5).
+// Opens an existing file for reading (a directory is access denied, 5).  A
+// name that Windows would not hand to the file system as it is (a component
+// that ends in a dot or a blank, see file_names.h) is refused before
+// anything is opened, with Windows' error for an invalid name (DOS 3).
 uint16_t FileOpen(const std::u16string& name, uint16_t* handle);
-// Creates a file or empties an existing one.  A file that a handle of this
-// program has open, or that is one of its standard streams (the same volume
-// and file index, so also by another path, a short name, a link or another
-// letter case), is not emptied: that is access denied, 5.
+// Creates a file or empties an existing one, with the same refusal of
+// names.  A file that a handle of this program has open, or that is one of
+// its standard streams (the same volume and file index, so also by another
+// path, a short name, a link, another letter case or a data stream such as
+// `in.txt::$DATA`), is not emptied: that is access denied, 5.  So is the
+// console (CON, CONOUT$) when the input, standard output or standard input
+// is the console.  Another device (NUL) holds nothing to spoil and may be
+// the output all the same.
 uint16_t FileCreate(const std::u16string& name, uint16_t* handle);
 uint16_t FileRead(uint16_t handle, uint8_t* buffer, uint32_t count, uint32_t* got);
 // A write that Windows takes only in part is a full disk, 101.
