@@ -275,6 +275,8 @@ INSTANTIATE_TEST_SUITE_P(
                       EndCase{"OutputIsTheInputInCapitals", "in.txt\rIN.TXT\r", 5,
                               "Runtime error 005 at 0002:[0-9A-F]{4}\\.\r\n"},
                       EndCase{"OutputIsTheInputByItsPath", "in.txt\rC:\\.\\in.txt\r", 5,
+                              "Runtime error 005 at 0002:[0-9A-F]{4}\\.\r\n"},
+                      EndCase{"OutputIsTheConsole", "in.txt\rcon\r", 5,
                               "Runtime error 005 at 0002:[0-9A-F]{4}\\.\r\n"}),
     [](const auto& info) { return info.param.name; });
 

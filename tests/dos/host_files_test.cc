@@ -1,6 +1,6 @@
 // The DOS host's file calls in DOSBox, through FILEOPS.COM: creating a file
 // that one of the program's handles holds is refused, whichever handle and
-// whichever name, as on POSIX.
+// whichever name, as on POSIX, unless it is a device that holds nothing.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -46,6 +46,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "oFIRST.TXT oSECOND.TXT csecond.txt cC:\\.\\SECOND.TXT", "0 0 5 5 \r\n", kFirst,
                     kSecond},
         FileOpsCase{"AFileBeingWritten", "cSECOND.TXT cSECOND.TXT", "0 5 \r\n", kFirst, ""},
+        // A device that holds nothing to spoil may be opened and created at
+        // once; the console, which shows the screen, is never the output.
+        FileOpsCase{"NulWhichHoldsNothing", "oNUL cNUL cnul", "0 0 0 \r\n", kFirst, kSecond},
+        FileOpsCase{"TheConsole", "oCON cCON", "0 5 \r\n", kFirst, kSecond},
+        FileOpsCase{"TheConsoleThatShowsTheScreen", "cCON", "5 \r\n", kFirst, kSecond},
         FileOpsCase{"NoneOnceClosed",
                     "oFIRST.TXT oSECOND.TXT xSECOND.TXT cSECOND.TXT xFIRST.TXT cFIRST.TXT",
                     "0 0 0 0 0 0 \r\n", "", ""}),

@@ -4,6 +4,7 @@
 #include "platform/dos/host.h"
 #include "platform/dos/machine.h"
 #include "platform/dos/startup.h"
+#include "platform/held_files.h"
 #include "platform/key_stream.h"
 #include "platform/pc.h"
 
@@ -195,10 +196,36 @@ uint16_t CloseHandle(uint16_t handle) {
   return Dos(r);
 }
 
+// What DOS tells of a handle's file (INT 21h AX=4400h): a character
+// device, and whether it is the console's input or output.
+struct DeviceInfo {
+  bool device = false;
+  bool console = false;
+};
+
+DeviceInfo DeviceOf(uint16_t handle) {
+  Regs r;
+  r.ax = 0x4400;
+  r.bx = handle;
+  DeviceInfo info;
+  if (Dos(r) != 0) return info;
+  info.device = (r.dx & 0x80) != 0;
+  info.console = info.device && (r.dx & 0x03) != 0;
+  return info;
+}
+
+// Whether a handle's file is a device that holds nothing to spoil (NUL),
+// which may be the output whoever else has it open.
+bool HoldsNothing(uint16_t handle) {
+  const DeviceInfo info = DeviceOf(handle);
+  return platform::HoldsNothingToSpoil(info.device, info.console);
+}
+
 // Records the file of a handle just opened or created.  With no room left
-// the handle is closed again, so that no file is open unheld.
+// the handle is closed again, so that no file is open unheld.  A device
+// that holds nothing is never held.
 uint16_t Hold(uint16_t handle, const char* canonical) {
-  if (canonical == nullptr) return 0;
+  if (canonical == nullptr || HoldsNothing(handle)) return 0;
   for (HeldFile& f : held_files) {
     if (f.held) continue;
     f.held = true;
@@ -363,6 +390,13 @@ uint16_t DosCreate(const uint8_t* name, uint8_t length, uint16_t* handle) {
   r.dx = Near(z.text);
   uint16_t error = Dos(r);
   if (error != 0) return error;
+  // The console as the output would write over the screen that shows the
+  // form, which is the console whatever the standard streams are (a device
+  // holds nothing to empty, so this check may come after the create).
+  if (DeviceOf(r.ax).console) {
+    CloseHandle(r.ax);
+    return kDosAccessDenied;
+  }
   if (uint16_t e = Hold(r.ax, known ? canonical : nullptr)) return e;
   *handle = r.ax;
   return 0;
