@@ -13,6 +13,24 @@ bool IsControlCode(uint32_t c) { return c < 0x20 || c == 0x7F; }
 // terminal may act on when a message shows them.
 bool IsC1Control(char32_t c) { return c >= 0x80 && c <= 0x9F; }
 
+// Characters that show nothing of their own where a message prints them:
+// format characters (a byte order mark, zero-width spaces and joiners,
+// direction marks), combining marks, which join the quote before them,
+// separators that end the line, variation selectors, tags and the private
+// use areas.  A message names such a character by its code point.
+bool IsInvisible(char32_t c) {
+  return c == 0xAD || (c >= 0x300 && c <= 0x36F) || c == 0x61C || c == 0x180E ||
+         (c >= 0x1AB0 && c <= 0x1AFF) || (c >= 0x1DC0 && c <= 0x1DFF) ||
+         (c >= 0x2000 && c <= 0x200F) || (c >= 0x2028 && c <= 0x202F) ||
+         (c >= 0x205F && c <= 0x206F) || (c >= 0x20D0 && c <= 0x20FF) || c == 0x3000 ||
+         (c >= 0xE000 && c <= 0xF8FF) || (c >= 0xFE00 && c <= 0xFE0F) ||
+         (c >= 0xFE20 && c <= 0xFE2F) || c == 0xFEFF || (c >= 0xFFF0 && c <= 0xFFFB) ||
+         (c >= 0xE0000 && c <= 0xE0FFF) || c >= 0xF0000;
+}
+
+// Characters whose bytes a message escapes, as it does control codes.
+bool IsEscapedCharacter(char32_t c) { return IsC1Control(c) || IsInvisible(c); }
+
 // The control codes that the line editor acts on: Ctrl-A, Ctrl-D, Ctrl-F,
 // Backspace, Ctrl-S and Esc.  It drops every other one below 20h (7Fh it
 // keeps as a character), so a line that holds one would not be the line as
@@ -51,6 +69,18 @@ class KeyStream::Writer {
     Byte(static_cast<uint8_t>(digits[b >> 4]));
     Byte(static_cast<uint8_t>(digits[b & 0x0F]));
   }
+  // U+ and 4 to 6 hex digits, as "U+FEFF".
+  void CodePoint(char32_t c) {
+    Text("U+");
+    if (c > 0xFFFFF) {
+      Hex(static_cast<uint8_t>(c >> 16));
+    } else if (c > 0xFFFF) {
+      Nibble(static_cast<uint8_t>(c >> 16));
+    }
+    Hex(static_cast<uint8_t>(c >> 8));
+    Hex(static_cast<uint8_t>(c));
+  }
+  void Nibble(uint8_t b) { Byte(static_cast<uint8_t>("0123456789ABCDEF"[b & 0x0F])); }
   void Escaped(uint8_t b) {
     Text("\\x");
     Hex(b);
@@ -100,7 +130,7 @@ void QuotedText(KeyStream::Writer& w, const uint8_t* text, uint16_t length, bool
         break;
       case Utf8Decoder::kChar:
         for (uint16_t j = start; j <= i; j++) {
-          if (IsC1Control(c)) {
+          if (IsEscapedCharacter(c)) {
             w.Escaped(text[j]);
           } else {
             w.Byte(text[j]);
@@ -297,6 +327,11 @@ void KeyStream::DescribeCharacter(Writer& w) const {
     case Fault::kNoCp437Form:
       if (IsC1Control(fault_char_)) {
         w.EscapedCharacter(fault_char_);
+        w.Text(" has no code page 437 form");
+        break;
+      }
+      if (IsInvisible(fault_char_)) {
+        w.CodePoint(fault_char_);
         w.Text(" has no code page 437 form");
         break;
       }

@@ -394,6 +394,35 @@ TEST(PipedTest, TheMessageOfARefusedLineHoldsNoControlCharacter) {
   EXPECT_FALSE(folder.Exists("x"));
 }
 
+// A refused character that shows nothing (a byte order mark, a zero-width
+// space, a direction mark) is named by its code point, and its bytes in the
+// quoted line are escaped, so that the message says what was refused.
+TEST(PipedTest, ARefusedInvisibleCharacterIsNamedByItsCodePoint) {
+  struct Case {
+    std::string keys, message;
+  };
+  const Case cases[] = {
+      {"\xef\xbb\xbfin.txt\n",
+       "lindra: keys, line 1: \"\\xEF\\xBB\\xBFin.txt\": U+FEFF has no code page 437 form; "
+       "no file was written\n"},
+      {"in.txt\nout\xe2\x80\x8b.pps\n",
+       "lindra: keys, line 2: \"out\\xE2\\x80\\x8B.pps\": U+200B has no code page 437 form; "
+       "no file was written\n"},
+      {"in.txt\nout\xe2\x80\x8f.pps\n",
+       "lindra: keys, line 2: \"out\\xE2\\x80\\x8F.pps\": U+200F has no code page 437 form; "
+       "no file was written\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    Folder folder;
+    folder.Write("in.txt", "a\r\n");
+    Piped run = RunPiped(folder, {"-SL"}, c.keys);
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.err, c.message);
+    EXPECT_FALSE(folder.Exists("out.pps"));
+  }
+}
+
 // The prefix and the suffix are kept as they came too: a tab that the line
 // editor would drop is refused before the form is drawn.
 TEST(PipedTest, AUserStyleWithATabIsRefused) {
