@@ -50,7 +50,11 @@ bool IsPcKey(uint16_t key) {
     case 0x86:  // F11 F12
       return true;
     default:
-      return scan >= 0x3B && scan <= 0x44;  // F1-F10
+      // F1-F10; Alt with a letter (three rows of the keyboard), a digit,
+      // minus or equals.
+      return (scan >= 0x3B && scan <= 0x44) || (scan >= 0x10 && scan <= 0x19) ||
+             (scan >= 0x1E && scan <= 0x26) || (scan >= 0x2C && scan <= 0x32) ||
+             (scan >= 0x78 && scan <= 0x83);
   }
 }
 

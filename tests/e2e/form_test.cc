@@ -307,6 +307,24 @@ TEST_F(FormTest, EditingKeysWorkAtThePrompt) {
   EXPECT_EQ(folder_.Read("ab.txt"), "z\r\n");
 }
 
+// Alt with a letter comes from the terminal as Esc and the letter at once.
+// It is the PC's Alt key, which the line editor ignores: the answer typed so
+// far stays, where an Esc would have erased it.
+TEST_F(FormTest, AltWithALetterLeavesTheAnswerAsItIs) {
+  folder_.Write("in.txt", "one\r\n");
+  auto term = std::make_unique<PtyTerminal>(Lindra(folder_, {"-SL"}));
+  ASSERT_TRUE(WaitForForm(*term)) << term->ScreenText();
+  term->Send("in.tx");
+  ASSERT_TRUE(term->WaitFor([&] { return term->CursorCol() == 26; }));
+  term->Send("\x1bx");
+  term->Send(std::string("t") + kEnter);
+  ASSERT_TRUE(term->WaitFor([&] { return term->CursorRow() == 3; })) << term->ScreenText();
+  EXPECT_TRUE(ShowsText(*term, 2, 21, "in.txt", kWhite)) << term->ScreenText();
+  term->Send(std::string("out.pps") + kEnter);
+  EXPECT_EQ(term->WaitExit(), 0);
+  EXPECT_EQ(folder_.Read("out.pps"), "Println \"one\"\r\n");
+}
+
 // A typed character is a character: one that the program cannot store as
 // typed (no code page 437 form, the glyph of a control code, bytes that are
 // no UTF-8) is not taken and not echoed, and the bell sounds.  The name is

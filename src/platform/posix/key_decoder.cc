@@ -75,6 +75,30 @@ uint16_t TildeKey(int n) {
   }
 }
 
+// The key of Alt with a printable key: the scan code of Alt and a letter,
+// digit, minus or equals, as the PC keyboard gives it (Alt and Shift with a
+// letter too); 0 for the rest, which give no key here.
+uint16_t AltKey(uint8_t byte) {
+  static constexpr char kRows[] = "qwertyuiop\0\0\0\0asdfghjkl\0\0\0\0\0zxcvbnm";
+  if (byte >= 'A' && byte <= 'Z') byte = static_cast<uint8_t>(byte - 'A' + 'a');
+  if (byte >= 'a' && byte <= 'z') {
+    for (int i = 0; i < static_cast<int>(sizeof kRows) - 1; i++) {
+      if (kRows[i] == byte) return Scan(static_cast<uint8_t>(0x10 + i));
+    }
+  }
+  if (byte >= '1' && byte <= '9') return Scan(static_cast<uint8_t>(0x78 + byte - '1'));
+  switch (byte) {
+    case '0':
+      return Scan(0x81);
+    case '-':
+      return Scan(0x82);
+    case '=':
+      return Scan(0x83);
+    default:
+      return 0;
+  }
+}
+
 bool IsDigit(uint8_t byte) { return byte >= '0' && byte <= '9'; }
 bool IsFinal(uint8_t byte) { return byte >= 0x40 && byte <= 0x7E; }
 bool IsContinuation(uint8_t byte) { return (byte & 0xC0) == 0x80; }
@@ -164,7 +188,16 @@ bool KeyDecoder::FeedEsc(uint8_t byte, std::deque<uint16_t>& keys) {
     StartSequence(kSs3);
     return true;
   }
-  // Esc and then another key, typed quickly or sent for Alt with that key.
+  // Esc and at once a printable key is what a terminal sends for Alt with
+  // that key: the PC's key without a character, which the line editor
+  // ignores, not an Esc that would erase the line.  An Esc typed on its own
+  // came alone (Timeout makes it the key).
+  if (byte >= 0x20 && byte < 0x7F) {
+    state_ = kGround;
+    const uint16_t key = AltKey(byte);
+    if (key != 0) keys.push_back(key);
+    return true;
+  }
   keys.push_back(kEscKey);
   return false;
 }

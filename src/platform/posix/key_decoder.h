@@ -28,6 +28,10 @@ class KeyDecoder {
   //    a character code: Up 4800h, Down 5000h, Left 4B00h, Right 4D00h,
   //    Home 4700h, End 4F00h, PgUp 4900h, PgDn 5100h, Ins 5200h, Del 5300h,
   //    F1-F10 3B00h-4400h, F11 8500h, F12 8600h; any other sequence is dropped.
+  //  - Esc followed at once by a printable byte is Alt with that key, as
+  //    terminals send it: the PC's key without a character (Alt-A 1E00h,
+  //    Alt-1 7800h, ...), or no key for one that has none; never the Esc
+  //    key.  Esc alone becomes the Esc key at Timeout.
   //  - While an answer to a cursor-position query is awaited, CSI r;c R is
   //    that answer: it is taken out of the stream, not made a key.
   void Feed(uint8_t byte, std::deque<uint16_t>& keys);

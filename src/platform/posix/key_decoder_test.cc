@@ -71,10 +71,18 @@ const Case kCases[] = {
     {"stray continuation byte dropped", "\x80x", {'x'}},
     {"byte that ends a character early is a key", "\xc3x\xe2\x94\r", {'x', kEnter}},
     {"Esc cuts a character short", "\xc3\x1b[A", {kUp}},
-    {"Esc then a letter",
+    // Alt with a key: the PC's key without a character, its scan code that
+    // of Alt and the key.
+    {"Esc then a letter at once is Alt and the letter",
      "\x1b"
-     "a",
-     {kEsc, 'a'}},
+     "a\x1bx\x1bQ\x1bm",
+     {0x1E00, 0x2D00, 0x1000, 0x3200}},
+    {"Alt and a digit, minus, equals",
+     "\x1b"
+     "1\x1b"
+     "0\x1b-\x1b=",
+     {0x7800, 0x8100, 0x8200, 0x8300}},
+    {"Alt and another printable key gives no key", "\x1b \x1b.\x1b~x", {'x'}},
     {"Esc then Esc sequence", "\x1b\x1b[B", {kEsc, kDown}},
     {"Esc then UTF-8", "\x1b\xc3\xa9", {kEsc, 0x0082}},
     {"control byte cuts a sequence short", "\x1b[1\r\x1bO\x7f", {kEnter, kBackspace}},
@@ -139,6 +147,7 @@ TEST(KeyDecoderTest, TimeoutEndsWhatIsUnfinished) {
   const TimeoutCase cases[] = {
       {"lone Esc is the Esc key", "\x1b", "", {kEsc}},
       {"Esc Esc", "\x1b\x1b", "", {kEsc, kEsc}},
+      {"Esc and a letter after a wait are two keys", "\x1b", "a", {kEsc, 'a'}},
       {"unfinished CSI is dropped", "\x1b[1;", "A", {'A'}},
       {"unfinished SS3 is dropped", "\x1bO", "P", {'P'}},
       {"unfinished character is dropped", "\xe2\x94", "\x80", {}},
@@ -206,7 +215,7 @@ TEST_F(PositionAnswerTest, KeysAroundAnswersKeepTheirOrder) {
   const std::string bytes =
       "x\x1b[A\x1b[3;4R\x1b"
       "a\x1b[10;20R\xc3\xa9";
-  EXPECT_EQ(Decode(decoder_, bytes), (std::vector<uint16_t>{'x', kUp, kEsc, 'a', 0x0082}));
+  EXPECT_EQ(Decode(decoder_, bytes), (std::vector<uint16_t>{'x', kUp, 0x1E00, 0x0082}));
   EXPECT_EQ(decoder_.answers_awaited(), 0);
   // The last answer is the one kept.
   ASSERT_TRUE(decoder_.TakePositionAnswer(&row_, &col_));
