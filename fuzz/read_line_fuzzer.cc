@@ -2,10 +2,10 @@
 // screen and where the cursor starts; the rest are typed, a key a byte as
 // a PC keyboard gives them, and are read as lines until what they hold is
 // used up.  Each line must be what a plain model of the editing keys
-// makes of the same keys, no longer than 126 characters and free of control
-// bytes.  The screen must show exactly the line from the cell where it
-// began, with blanks where characters were taken back, whenever the echo
-// could show it (see CheckEcho); Enter must end on the row below the echo.
+// makes of the same keys (a key beyond a full line drops the rest), no longer than 126 characters
+// and free of control bytes.  The screen must show exactly the line from the cell where it began,
+// with blanks where characters were taken back, whenever the echo could show it (see CheckEcho);
+// Enter must end on the row below the echo.
 #include <stdint.h>
 
 #include <algorithm>
@@ -55,6 +55,11 @@ class LineModel {
       } else if (ch >= 0x20 && pos < kMaxLine) {
         buffer_[pos++] = static_cast<char>(ch);
         kept = std::max(kept, pos);
+      } else if (ch >= 0x20) {
+        // A key beyond a full line drops every key typed ahead; then only
+        // the Enters of the ended input come.
+        next = keys.size();
+        break;
       }
       reach = std::max(reach, pos);
     }

@@ -239,10 +239,18 @@ void ReadLine(String& s) {
         } while (ch == kCtrlF);
         break;
       default:
-        if (ch >= kFirstPrintable && pos < kMaxLine) {
+        if (ch < kFirstPrintable) break;
+        if (pos < kMaxLine) {
           line_buffer[pos++] = ch;
           PutByte(c, ch);
           if (pos > kept) kept = pos;
+        } else {
+          // The line is full: the key is refused as the host refuses a key
+          // that it cannot take, with the bell, and the keys typed ahead
+          // with it are dropped, so that a longer paste never ends a name
+          // cut short.
+          VidBeep();
+          KbdFlush();
         }
         break;
     }

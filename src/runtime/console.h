@@ -34,7 +34,8 @@ void WriteCount(uint64_t n);
 void WriteNewLine();
 
 // One line from the keyboard, without its end, echoed in TextAttr; at most
-// 126 characters.
+// 126 characters.  A character key on a full line is refused: the bell
+// sounds and the keys typed ahead are dropped.
 void ReadLine(String& s);
 
 #endif  // LINDRA_RUNTIME_CONSOLE_H_

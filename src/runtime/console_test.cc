@@ -200,8 +200,11 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadCase{"lf_ends_a_piped_line", "ab\ncd\r", "ab", "ab"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ConsoleTest, ReadLineKeepsAtMost126Characters) {
-  Start(std::string(130, 'k') + "\r");
+// A key beyond a full line is refused: the keys typed ahead with it, the
+// Enter and the next line too, are dropped, so that no cut name is ended.
+// (The keys of this test end there; after their end every key is Enter.)
+TEST_F(ConsoleTest, ReadLineKeepsAtMost126CharactersAndDropsTheKeysBeyond) {
+  Start(std::string(130, 'k') + "\rnext\r");
   VidSetCursor(21, 3);
   String s;
   ReadLine(s);
@@ -209,6 +212,9 @@ TEST_F(ConsoleTest, ReadLineKeepsAtMost126Characters) {
   // 21 + 126 cells: the echo wraps once and stops after the 126th.
   EXPECT_EQ(Row(4), std::string(126 - 59, 'k'));
   EXPECT_EQ(Cursor(), std::make_pair(0, 5));
+  String next;
+  ReadLine(next);
+  EXPECT_EQ(next.length, 0);
 }
 
 TEST_F(ConsoleTest, CtrlDAndCtrlFBringBackTheKeptTextOfThePreviousLine) {

@@ -15,6 +15,31 @@ using namespace cga;
 
 const char* kDashes = " ├───────────────────────────-----····";
 
+int Bells(const PtyTerminal& term) {
+  const std::string out = term.Output();
+  return static_cast<int>(std::count(out.begin(), out.end(), '\a'));
+}
+
+// Types text as a person does, one character at a time: each waits for its
+// echo or its bell, and after a bell there is a pause, longer than the
+// terminal's bursts, before the next key.  A byte that begins no whole
+// UTF-8 character is a key of its own.
+void TypeKeyByKey(PtyTerminal& term, const std::string& text) {
+  size_t i = 0;
+  while (i < text.size()) {
+    const uint8_t lead = static_cast<uint8_t>(text[i]);
+    size_t n = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    for (size_t j = 1; j < n; j++) {
+      if (i + j >= text.size() || (static_cast<uint8_t>(text[i + j]) & 0xC0) != 0x80) n = 1;
+    }
+    const int col = term.CursorCol(), bells = Bells(term);
+    term.Send(text.substr(i, n));
+    term.WaitFor([&] { return term.CursorCol() != col || Bells(term) > bells; });
+    if (Bells(term) > bells) usleep(200 * 1000);
+    i += n;
+  }
+}
+
 class FormTest : public ::testing::Test {
  protected:
   void SetUp() override { folder_.Write("in.txt", "one\r\ntwo\r\n"); }
@@ -297,6 +322,8 @@ TEST_F(FormTest, EditingKeysWorkAtThePrompt) {
   auto term = Start();
   // Backspace, Esc (clears all), the arrows (ignored), Ctrl-F (brings back).
   term->Send("xyz\x7f\x7f");
+  ASSERT_TRUE(term->WaitFor([&] { return term->CursorCol() == 22; }));
+  // Esc alone: a key right behind it would make it Alt with that key.
   term->Send("\x1b");
   ASSERT_TRUE(term->WaitFor([&] { return term->CursorCol() == 21; }));
   term->Send("ab.txt\x1b[D\x1b[A" + std::string(kEnter));
@@ -351,14 +378,57 @@ TEST_F(FormTest, AKeyThatCannotBeStoredAsTypedIsRefusedWithTheBell) {
     ASSERT_TRUE(WaitForForm(*term)) << term->ScreenText();
     term->Send(std::string("in.txt") + kEnter);
     ASSERT_TRUE(term->WaitFor([&] { return term->CursorRow() == 3; }));
-    term->Send(c.typed);
+    TypeKeyByKey(*term, c.typed);
     const int end_col = 21 + static_cast<int>(c.echoed.size());
     ASSERT_TRUE(term->WaitFor([&] {
       return term->CursorCol() == end_col && term->Output().find('\a') != std::string::npos;
     })) << term->ScreenText();
     EXPECT_EQ(term->RowText(3), "└┬■ OutPut File.....:" + c.echoed);
     EXPECT_FALSE(term->Exited());
-    term->Send(std::string("\x1b") + "out.pps" + kEnter);
+    term->Send(std::string("\x01") + "out.pps" + kEnter);  // Ctrl-A erases the answer
+    EXPECT_EQ(term->WaitExit(), 0);
+    EXPECT_EQ(folder.Read("out.pps"), "Println \"one\"\r\n");
+    EXPECT_EQ(folder.Read(c.reached_before), "keep me\r\n");
+    ExpectRestored(*term);
+  }
+}
+
+// A paste is a burst of keys.  When one of them is refused (a character
+// that cannot be stored as typed, or one more than the line holds), the bell
+// sounds and the keys that came with it are dropped, its Enter too: the name
+// is not ended, the file that it used to reach is left alone, and the user
+// finishes the answer.
+TEST_F(FormTest, APasteWithARefusedKeyEndsNoName) {
+  struct Case {
+    std::string pasted, echoed, reached_before;
+  };
+  const std::string a126(126, 'a');
+  const Case cases[] = {
+      {"report€.txt\r", "report", "report.txt"},
+      {"report€.txt\rmore.txt\r", "report", "report.txt"},
+      {"new\xe9.txt\r", "new", "newΘ.txt"},
+      {a126 + ".bak\r", a126, a126},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pasted);
+    Folder folder;
+    folder.Write("in.txt", "one\r\n");
+    folder.Write(c.reached_before, "keep me\r\n");
+    auto term = std::make_unique<PtyTerminal>(Lindra(folder, {"-SL"}));
+    ASSERT_TRUE(WaitForForm(*term)) << term->ScreenText();
+    term->Send(std::string("in.txt") + kEnter);
+    ASSERT_TRUE(term->WaitFor([&] { return term->CursorRow() == 3; }));
+    term->Send(c.pasted);
+    const int end = 21 + static_cast<int>(c.echoed.size());
+    ASSERT_TRUE(term->WaitFor([&] {
+      return term->CursorRow() == 3 + end / 80 && term->CursorCol() == end % 80 &&
+             term->Output().find('\a') != std::string::npos;
+    })) << term->ScreenText();
+    // The rest of the paste is not typed later either.
+    EXPECT_FALSE(term->WaitFor([&] { return term->Exited(); }, 300));
+    EXPECT_EQ(term->CursorCol(), end % 80);
+    EXPECT_EQ(folder.Read(c.reached_before), "keep me\r\n");
+    term->Send(std::string("\x01") + "out.pps" + kEnter);  // Ctrl-A erases the answer
     EXPECT_EQ(term->WaitExit(), 0);
     EXPECT_EQ(folder.Read("out.pps"), "Println \"one\"\r\n");
     EXPECT_EQ(folder.Read(c.reached_before), "keep me\r\n");

@@ -2,6 +2,7 @@
 // started, the output file of every style, the summary, and every way the
 // form ends the program.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "wine_session.h"
 
@@ -177,13 +178,17 @@ TEST_F(ExeFormTest, AnOutputInAMissingFolderEndsWithThree) {
 
 // A typed character that code page 437 cannot hold as itself is not taken:
 // not stored and not echoed.  (The program sounds the bell for it too, but
-// Wine's console passes no bell on to the terminal.)
+// Wine's console passes no bell on to the terminal.)  The keys that came
+// with it are dropped, so the next key is typed after a pause.
 TEST_F(ExeFormTest, AKeyThatCannotBeStoredIsNotTaken) {
   for (const char* refused : {"€", "☺", "♪", "←"}) {
     SCOPED_TRACE(refused);
     folder_.Write("inx", "a\r\n");
     auto term = Start({"-P"});
-    term->Send(std::string("in") + refused + "x");
+    term->Send(std::string("in") + refused);
+    ASSERT_TRUE(term->WaitForText("Convert.:in")) << term->ScreenText();
+    usleep(500 * 1000);
+    term->Send("x");
     ASSERT_TRUE(term->WaitForText("Convert.:inx")) << term->ScreenText();
     term->Send(std::string(kEnter) + "out.pas" + kEnter);
     EXPECT_EQ(term->WaitExit(), 0);

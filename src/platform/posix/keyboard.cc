@@ -17,6 +17,13 @@ constexpr int kChunkBytes = 4096;
 // lone Esc is the Esc key.
 constexpr int kSequenceWaitMs = 50;
 constexpr uint16_t kEnterKey = 0x000D;
+// Where a key was refused, among the keys: no PC key has this code.
+constexpr uint16_t kRefusedMark = 0xFFFF;
+// Keys dropped after a refused one: those that keep arriving with less than
+// this between them belong to the same burst (a paste, keys typed ahead).
+constexpr int kBurstGapMs = 50;
+// A stream that never pauses is dropped for no longer than this.
+constexpr int kMaxDropMs = 2000;
 
 long long NowMs() {
   timespec now;
@@ -73,16 +80,37 @@ uint16_t Keyboard::Read() {
     if (!keys_.empty()) {
       const uint16_t key = keys_.front();
       keys_.pop_front();
-      return key;
+      if (key != kRefusedMark) return key;
+      Refuse();
+      continue;
     }
     if (at_end_) return kEnterKey;
     Fill(-1);
-    RingForRefusals();
   }
 }
 
 // A redirected input holds no keys typed ahead of time.
-void Keyboard::Flush() { keys_.clear(); }
+void Keyboard::Flush() {
+  keys_.clear();
+  if (!terminal_ || typed_) return;
+  // What the terminal has sent and the program not yet read is typed ahead
+  // too: it is read and dropped until the terminal pauses.  It is decoded
+  // all the same, so that an awaited cursor-position answer is taken.
+  const long long limit = NowMs() + kMaxDropMs;
+  while (!at_end_ && !BreakHit() && NowMs() < limit) {
+    if (WaitReadable(fd_, kBurstGapMs, false) <= 0) break;  // a pause, or a signal
+    uint8_t chunk[kChunkBytes];
+    const ssize_t got = read(fd_, chunk, sizeof chunk);
+    if (got <= 0) break;  // the next read tells the end or the error
+    Decode(chunk, static_cast<int>(got));
+    keys_.clear();
+  }
+}
+
+void Keyboard::Refuse() {
+  if (bell_ != nullptr) bell_();
+  Flush();
+}
 
 std::string Keyboard::RefusalMessage() const {
   char text[300];
@@ -153,7 +181,11 @@ bool Keyboard::Fill(int timeout_ms, bool whole_sequences) {
   const int ready = WaitReadable(fd_, wait_ms, timeout_ms < 0);
   if (ready == 0) {
     // Only a full wait ends the sequence; a shorter one is the caller's limit.
-    if (sequence_open && wait_ms == kSequenceWaitMs) decoder_.Timeout(keys_);
+    if (sequence_open && wait_ms == kSequenceWaitMs) {
+      const size_t before = keys_.size();
+      decoder_.Timeout(keys_);
+      MarkRefusal(before);
+    }
     return true;
   }
   if (ready < 0) {
@@ -182,19 +214,25 @@ void Keyboard::Decode(const uint8_t* bytes, int length) {
     if (typed_) {
       keys_.push_back(bytes[i] == '\n' ? kEnterKey : bytes[i]);
     } else {
+      const size_t before = keys_.size();
       decoder_.Feed(bytes[i], keys_);
+      MarkRefusal(before);
     }
   }
 }
 
-void Keyboard::RingForRefusals() {
-  const int refused = decoder_.TakeRefusals();
-  if (bell_ == nullptr) return;
-  for (int i = 0; i < refused; i++) bell_();
+void Keyboard::MarkRefusal(size_t at) {
+  // A byte that cuts a character short is refused before its own key.
+  if (decoder_.TakeRefusals() > 0)
+    keys_.insert(keys_.begin() + static_cast<long>(at), kRefusedMark);
 }
 
 void Keyboard::FinishInput() {
-  if (decoder_.pending()) decoder_.Timeout(keys_);
+  if (decoder_.pending()) {
+    const size_t before = keys_.size();
+    decoder_.Timeout(keys_);
+    MarkRefusal(before);
+  }
 }
 
 }  // namespace host

@@ -34,10 +34,15 @@ class Keyboard {
   // program must end without acting on it.  RefusalMessage says why.
   bool refused() const { return refused_; }
   std::string RefusalMessage() const;
-  // Drops the keys typed ahead.
+  // Drops the keys typed ahead: those decoded and not yet read, and at a
+  // terminal what it has sent meanwhile, up to its first pause of about
+  // 50 ms (at most 2 s).
   void Flush();
-  // Called for every key typed at a terminal that is refused (see
-  // KeyDecoder): the bell, so that the user hears that it was not taken.
+  // Called when a key typed at a terminal is refused (see KeyDecoder): the
+  // bell, so that the user hears that it was not taken.  The keys that came
+  // with it are then dropped (Flush), up to and past its Enter: a paste or
+  // keys typed ahead with a refused key never end a name, while a key typed
+  // on its own after the bell is taken.
   void SetRefusalBell(void (*bell)()) { bell_ = bell; }
 
   // Sends CSI 6n to out_fd and waits up to timeout_ms for the answer; keys
@@ -61,7 +66,11 @@ class Keyboard {
   void Decode(const uint8_t* bytes, int length);
   // At the end of the input: what an unfinished sequence still gives.
   void FinishInput();
-  void RingForRefusals();
+  // A key refused by the decoder marks its place among the keys: at, where
+  // the keys of the byte just fed begin.
+  void MarkRefusal(size_t at);
+  // Read reaches the mark: the bell, and the keys that came with it dropped.
+  void Refuse();
   // Reads until no position answer is awaited; false on timeout or end.
   bool WaitForAnswers(int timeout_ms);
   // The next key of a redirected input, false when there is none yet.

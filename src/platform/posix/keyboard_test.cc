@@ -94,6 +94,46 @@ TEST_F(PipeKeyboardTest, RedirectedLinesEndInEnterAndInputEndIsEnterForever) {
   EXPECT_EQ(ReadKeys(keyboard, 13), Keys("ab\rcd\ref\r\r\r\r\r"));
 }
 
+// A key refused at a terminal rings the bell once, and the keys that came
+// with it are dropped, its Enter and the lines behind it too: the keys
+// before it stay, and a key typed after the burst is taken.
+int bells = 0;
+void CountBell() { bells++; }
+
+TEST_F(PipeKeyboardTest, AKeyRefusedAtATerminalDropsTheKeysThatCameWithIt) {
+  struct Case {
+    const char* name;
+    std::string burst;
+    std::vector<uint16_t> keys;
+  };
+  const Case cases[] = {
+      {"no code page 437 form", "ab\xe2\x82\xac.txt\rout.pps\r", Keys("ab")},
+      {"glyph of Enter", "song\xe2\x99\xaa.txt\r", Keys("song")},
+      {"not UTF-8", "x\ry\xe9z\r", Keys("x\ry")},
+      {"unfinished character at the end", "ab\xe2\x82", Keys("ab")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int pipe_ends[2];
+    ASSERT_EQ(pipe(pipe_ends), 0);
+    Keyboard keyboard(pipe_ends[0], true);
+    bells = 0;
+    keyboard.SetRefusalBell(CountBell);
+    WriteTo(pipe_ends[1], c.burst);
+    std::vector<uint16_t> keys = ReadKeys(keyboard, static_cast<int>(c.keys.size()));
+    EXPECT_EQ(keys, c.keys);
+    std::thread typist([&] {
+      usleep(300 * 1000);  // a pause, then a key typed on its own
+      WriteTo(pipe_ends[1], "k");
+    });
+    EXPECT_EQ(keyboard.Read(), 'k');
+    typist.join();
+    EXPECT_EQ(bells, 1);
+    close(pipe_ends[0]);
+    close(pipe_ends[1]);
+  }
+}
+
 TEST_F(PipeKeyboardTest, CrLfAcrossReadChunksIsOneEnter) {
   Keyboard keyboard(input_[0], false);
   // Lines of 99 characters up to the end of the first read.

@@ -221,7 +221,10 @@ uint16_t KbdRead() {
       case host::ConsoleKeyboard::Got::kBreak:
         return 0;
       case host::ConsoleKeyboard::Got::kRefused:
+        // As on a full line: the bell, and the keys that came with it (the
+        // rest of a paste) dropped, so that they end no name.
         VidBeep();
+        KbdFlush();
         break;
     }
   }
