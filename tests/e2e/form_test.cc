@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "lindra_session.h"
+#include "program.h"
 
 namespace e2e {
 namespace {
@@ -332,6 +333,22 @@ TEST_F(FormTest, EditingKeysWorkAtThePrompt) {
   EXPECT_EQ(term->WaitExit(), 5);
   EXPECT_TRUE(ShowsText(*term, 3, 21, "ab.txt", kWhite));
   EXPECT_EQ(folder_.Read("ab.txt"), "z\r\n");
+}
+
+// Keys typed before the program takes the terminal come in the shell's
+// modes, which made each Enter an LF: those are Enter, so both answers typed
+// ahead during a `sleep 1; lindra -SL` are taken.
+TEST_F(FormTest, AnswersTypedAheadInTheShellsModesKeepTheirEnter) {
+  RunOptions options = Lindra(folder_, {"-SL"});
+  std::string command = "sleep 0.5; exec";
+  for (const std::string& word : LindraCommand({"-SL"})) command += " '" + word + "'";
+  options.program = "/bin/sh";
+  options.args = {"-c", command};
+  PtyTerminal term(options);
+  term.Send(std::string("in.txt") + kEnter + "o.pps" + kEnter);
+  EXPECT_EQ(term.WaitExit(), 0) << term.ScreenText();
+  EXPECT_EQ(folder_.Read("o.pps"), "Println \"one\"\r\nPrintln \"two\"\r\n");
+  ExpectRestored(term);
 }
 
 // Alt with a letter comes from the terminal as Esc and the letter at once.

@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -86,6 +87,13 @@ uint16_t Keyboard::Read() {
     }
     if (at_end_) return kEnterKey;
     Fill(-1);
+  }
+}
+
+void Keyboard::TakeTypedAhead() {
+  int pending = 0;
+  if (terminal_ && !typed_ && ioctl(fd_, FIONREAD, &pending) == 0 && pending > 0) {
+    cooked_left_ = static_cast<size_t>(pending);
   }
 }
 
@@ -214,8 +222,13 @@ void Keyboard::Decode(const uint8_t* bytes, int length) {
     if (typed_) {
       keys_.push_back(bytes[i] == '\n' ? kEnterKey : bytes[i]);
     } else {
+      uint8_t byte = bytes[i];
+      if (cooked_left_ > 0) {
+        cooked_left_--;
+        if (byte == '\n') byte = '\r';
+      }
       const size_t before = keys_.size();
-      decoder_.Feed(bytes[i], keys_);
+      decoder_.Feed(byte, keys_);
       MarkRefusal(before);
     }
   }

@@ -26,6 +26,10 @@ class Keyboard {
   // LF as well as CR the Enter key; no line of them is refused.
   static Keyboard TypedForTest();
 
+  // Called once the terminal is in raw mode: the bytes pending now were
+  // typed in the shell's modes, which turned each Enter (CR) into LF, so each
+  // LF among them is Enter again.  A Ctrl-J typed later stays what it is.
+  void TakeTypedAhead();
   // Waits for the next key.  Returns 0 as soon as the break flag is set
   // (BreakHit in signals.h), also in the middle of the wait, and when a line
   // of a redirected input is refused (refused() then tells).
@@ -87,6 +91,7 @@ class Keyboard {
   platform::KeyStream stream_{platform::KeyStream::Encoding::kUtf8};
   std::vector<uint8_t> bytes_;  // a redirected input's bytes not yet in stream_
   size_t next_byte_ = 0;
+  size_t cooked_left_ = 0;  // bytes still to come that were typed before raw mode
 };
 
 }  // namespace host

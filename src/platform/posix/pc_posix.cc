@@ -175,6 +175,7 @@ void HostStart(int argc, const char* const* argv) {
   SetRestoreOutput(fd >= 0 && !dumb ? fd : -1);
   machine.keyboard = std::make_unique<Keyboard>(STDIN_FILENO, in_tty);
   machine.keyboard->SetRefusalBell(VidBeep);
+  if (in_tty) machine.keyboard->TakeTypedAhead();
   if (fd >= 0 && dumb) {
     // Plain text from the top, as the transcript: no position to ask for.
     machine.monitor = std::make_unique<Teletype>(*machine.screen, fd);
