@@ -36,7 +36,7 @@ void TypeKeyByKey(PtyTerminal& term, const std::string& text) {
     const int col = term.CursorCol(), bells = Bells(term);
     term.Send(text.substr(i, n));
     term.WaitFor([&] { return term.CursorCol() != col || Bells(term) > bells; });
-    if (Bells(term) > bells) usleep(200 * 1000);
+    if (Bells(term) > bells) usleep(300 * 1000);
     i += n;
   }
 }
