@@ -30,9 +30,10 @@ enum class Out {
 };
 
 // Runs lindra in folder with stdin fed from keys and stdout and stderr read
-// back; no terminal anywhere.
+// back; no terminal anywhere.  With keys_from not empty, standard input is
+// that file (opened for reading) instead.
 Piped RunPiped(const Folder& folder, const std::vector<std::string>& args, const std::string& keys,
-               Out to = Out::kPipe) {
+               Out to = Out::kPipe, const std::string& keys_from = "") {
   std::vector<std::string> command = LindraCommand(args);
   std::vector<char*> argv;
   for (std::string& word : command) argv.push_back(word.data());
@@ -44,6 +45,12 @@ Piped RunPiped(const Folder& folder, const std::vector<std::string>& args, const
   if (pid == 0) {
     setsid();  // no controlling terminal
     dup2(in[0], 0);
+    if (!keys_from.empty()) {
+      const int file = open(keys_from.c_str(), O_RDONLY);
+      if (file < 0) _exit(121);
+      dup2(file, 0);
+      close(file);
+    }
     if (to == Out::kDevFull || to == Out::kReadOnly) {
       int file = to == Out::kDevFull ? open("/dev/full", O_WRONLY) : open("/dev/null", O_RDONLY);
       dup2(file, out[1]);
@@ -392,6 +399,17 @@ TEST(PipedTest, TheMessageOfARefusedLineHoldsNoControlCharacter) {
             "lindra: keys, line 2: \"x\\xC2\\x9B2J\\xC2\\x85y\": \\xC2\\x9B has no code page 437 "
             "form; no file was written\n");
   EXPECT_FALSE(folder.Exists("x"));
+}
+
+// Keys that cannot be read are no end of the keys, which would be an empty
+// name: the program says why on standard error and ends with the DOS error
+// number of the failure, 5 for a directory.
+TEST(PipedTest, KeysThatCannotBeReadAreReported) {
+  Folder folder;
+  folder.Write("in.txt", "a\r\n");
+  Piped run = RunPiped(folder, {"-SL"}, "", Out::kPipe, folder.Path());
+  EXPECT_EQ(run.code, 5);
+  EXPECT_EQ(run.err, "lindra: keys: Is a directory\n");
 }
 
 // A refused character that shows nothing (a byte order mark, a zero-width

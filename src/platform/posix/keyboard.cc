@@ -69,7 +69,7 @@ Keyboard Keyboard::TypedForTest() {
 uint16_t Keyboard::Read() {
   for (;;) {
     ActOnResume();  // a stop and a continue end the wait with EINTR
-    if (BreakHit() || refused_) return 0;
+    if (BreakHit() || refused_ || read_error_ != 0) return 0;
     if (!terminal_) {
       uint16_t key;
       if (TakeRedirected(&key)) return key;
@@ -198,6 +198,7 @@ bool Keyboard::Fill(int timeout_ms, bool whole_sequences) {
   }
   if (ready < 0) {
     if (errno == EINTR) return true;
+    if (!terminal_) read_error_ = errno;
     at_end_ = true;
     return false;
   }
@@ -208,7 +209,10 @@ bool Keyboard::Fill(int timeout_ms, bool whole_sequences) {
     return true;
   }
   if (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) return true;
-  // End of the input, or an error such as a terminal that hung up.
+  // End of the input, or an error.  A redirected input that cannot be read
+  // (a directory) is no end of the keys: the program must say so.  At a
+  // terminal an error is one that hung up, the end of the keys.
+  if (got < 0 && !terminal_) read_error_ = errno;
   at_end_ = true;
   return false;
 }

@@ -37,6 +37,10 @@ class Keyboard {
   // A line of a redirected input that cannot be typed as it stands: the
   // program must end without acting on it.  RefusalMessage says why.
   bool refused() const { return refused_; }
+  // The errno of a redirected input that could not be read (0: none).  Read
+  // then returns 0 for ever: the keys are neither ended nor whole, and the
+  // program must end saying why.
+  int read_error() const { return read_error_; }
   std::string RefusalMessage() const;
   // Drops the keys typed ahead: those decoded and not yet read, and at a
   // terminal what it has sent meanwhile, up to its first pause of about
@@ -84,6 +88,7 @@ class Keyboard {
   bool terminal_;
   bool at_end_ = false;
   bool refused_ = false;
+  int read_error_ = 0;
   bool typed_ = false;  // TypedForTest
   void (*bell_)() = nullptr;
   KeyDecoder decoder_;

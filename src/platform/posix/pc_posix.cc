@@ -298,6 +298,17 @@ namespace {
   DosExit(1);
 }
 
+// Redirected keys that cannot be read (standard input a directory, an I/O
+// error) end the program as a refused line does, before a name is taken
+// from what came so far: one line on standard error with the reason, and
+// the DOS error number of the failure as the exit code (5 for a directory).
+[[noreturn]] void FailKeys(int error) {
+  if (DosCloseConsole() != 0) DosExplainLastError();
+  DosRestoreInterrupts();
+  host::WriteAll(STDERR_FILENO, std::string("lindra: keys: ") + strerror(error) + "\n");
+  DosExit(static_cast<uint8_t>(host::DosErrorFromErrno(error)));
+}
+
 }  // namespace
 
 // A failure to show the screen here is kept and reported by the next VidShow.
@@ -305,6 +316,7 @@ uint16_t KbdRead() {
   if (machine.monitor) machine.monitor->BeforeKey();
   const uint16_t key = machine.keyboard->Read();
   if (machine.keyboard->refused()) RefuseKeys();
+  if (const int error = machine.keyboard->read_error()) FailKeys(error);
   return key;
 }
 
