@@ -35,7 +35,7 @@ void TypeKeyByKey(PtyTerminal& term, const std::string& text) {
     }
     const int col = term.CursorCol(), bells = Bells(term);
     term.Send(text.substr(i, n));
-    term.WaitFor([&] { return term.CursorCol() != col || Bells(term) > bells; });
+    term.WaitFor([&] { return term.CursorCol() == col + 1 || Bells(term) > bells; });
     if (Bells(term) > bells) usleep(300 * 1000);
     i += n;
   }
@@ -394,7 +394,7 @@ TEST_F(FormTest, AKeyThatCannotBeStoredAsTypedIsRefusedWithTheBell) {
     auto term = std::make_unique<PtyTerminal>(Lindra(folder, {"-SL"}));
     ASSERT_TRUE(WaitForForm(*term)) << term->ScreenText();
     term->Send(std::string("in.txt") + kEnter);
-    ASSERT_TRUE(term->WaitFor([&] { return term->CursorRow() == 3; }));
+    ASSERT_TRUE(term->WaitFor([&] { return term->CursorRow() == 3 && term->CursorCol() == 21; }));
     TypeKeyByKey(*term, c.typed);
     const int end_col = 21 + static_cast<int>(c.echoed.size());
     ASSERT_TRUE(term->WaitFor([&] {
@@ -434,7 +434,7 @@ TEST_F(FormTest, APasteWithARefusedKeyEndsNoName) {
     auto term = std::make_unique<PtyTerminal>(Lindra(folder, {"-SL"}));
     ASSERT_TRUE(WaitForForm(*term)) << term->ScreenText();
     term->Send(std::string("in.txt") + kEnter);
-    ASSERT_TRUE(term->WaitFor([&] { return term->CursorRow() == 3; }));
+    ASSERT_TRUE(term->WaitFor([&] { return term->CursorRow() == 3 && term->CursorCol() == 21; }));
     term->Send(c.pasted);
     const int end = 21 + static_cast<int>(c.echoed.size());
     ASSERT_TRUE(term->WaitFor([&] {
