@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <stdexcept>
 #include <thread>
 
@@ -185,10 +186,22 @@ TEST(FileSystemTest, AReadOnlyDirectoryOrFileEndsWith5) {
   ASSERT_EQ(chmod(folder.Path("locked.pps").c_str(), 0444), 0);
   ASSERT_EQ(chmod(folder.Path().c_str(), 0755), 0);
   ASSERT_EQ(chmod(folder.Path("in.txt").c_str(), 0644), 0);
+  // Permissions deny root nothing: the program runs as nobody then, from a
+  // copy in a folder that nobody may enter, since the build folder may lie
+  // under one that nobody cannot (such as /root).
+  Folder bin;
+  const bool as_nobody = geteuid() == 0;
+  if (as_nobody) {
+    std::filesystem::copy_file(LINDRA_BINARY, bin.Path("lindra"));
+    ASSERT_EQ(chmod(bin.Path().c_str(), 0755), 0);
+    ASSERT_EQ(chmod(bin.Path("lindra").c_str(), 0755), 0);
+  }
   for (const char* output : {"ro/out.pps", "locked.pps"}) {
     RunOptions options = Lindra(folder, {"-SL"});
-    // Permissions deny root nothing: the program runs as nobody then.
-    if (geteuid() == 0) options.uid = kNobody;
+    if (as_nobody) {
+      options.uid = kNobody;
+      options.program = bin.Path("lindra");
+    }
     options.stderr_to_pipe = true;
     std::unique_ptr<PtyTerminal> started;
     try {
