@@ -26,6 +26,17 @@ TextScreen::TextScreen(int cols, int rows)
   FillBlanks(memory_.data(), memory_size() / 2, kBlankAttr);
 }
 
+void TextScreen::StoreCell(uint16_t offset, uint8_t ch, uint8_t attr) {
+  if (offset + 1 >= memory_size()) return;
+  memory_[offset] = ch;
+  memory_[offset + 1] = attr;
+}
+
+uint16_t TextScreen::LoadCell(uint16_t offset) const {
+  if (offset + 1 >= memory_size()) return kBlankCell;
+  return static_cast<uint16_t>(memory_[offset] | memory_[offset + 1] << 8);
+}
+
 void TextScreen::SetCursor(int col, int row) {
   cursor_col_ = col;
   cursor_row_ = row;

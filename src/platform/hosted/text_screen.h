@@ -24,6 +24,10 @@ class TextScreen {
   uint8_t* memory() { return memory_.data(); }
   const uint8_t* memory() const { return memory_.data(); }
   int memory_size() const { return static_cast<int>(memory_.size()); }
+  // A cell by its offset in the text segment, as the program addresses it:
+  // a store past the cell memory is dropped, a load there gives a blank.
+  void StoreCell(uint16_t offset, uint8_t ch, uint8_t attr);
+  uint16_t LoadCell(uint16_t offset) const;
   uint8_t ch(int col, int row) const { return memory_[(row * cols_ + col) * 2]; }
   uint8_t attr(int col, int row) const { return memory_[(row * cols_ + col) * 2 + 1]; }
 

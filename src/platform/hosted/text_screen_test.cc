@@ -42,6 +42,17 @@ TEST(TextScreenTest, CellAddressFollowsTheScreenWidth) {
   EXPECT_EQ(narrow.attr(5, 3), 0x1F);
 }
 
+TEST(TextScreenTest, CellsPastTheMemoryAreDroppedAndReadAsBlanks) {
+  TextScreen screen(80, 25);
+  const uint16_t last = static_cast<uint16_t>(screen.memory_size() - 2);
+  screen.StoreCell(last, 'z', 0x1E);
+  EXPECT_EQ(screen.LoadCell(last), 0x1E << 8 | 'z');
+  screen.StoreCell(last + 1, 'y', 0x4F);  // its attribute would lie outside
+  EXPECT_EQ(screen.LoadCell(last), 0x1E << 8 | 'z');
+  EXPECT_EQ(screen.LoadCell(last + 1), 0x0720);
+  EXPECT_EQ(screen.LoadCell(0xFFFE), 0x0720);
+}
+
 TEST(TextScreenTest, CursorPosition) {
   TextScreen screen(80, 25);
   EXPECT_EQ(screen.cursor_col(), 0);

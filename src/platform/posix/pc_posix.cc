@@ -224,16 +224,11 @@ uint8_t VidRows() { return static_cast<uint8_t>(machine.screen->rows()); }
 
 // Both text segments are the one cell buffer of page 0.
 void VidStoreCell(uint16_t segment, uint16_t offset, uint8_t ch, uint8_t attr) {
-  host::TextScreen& screen = *machine.screen;
-  if (!IsTextSegment(segment) || offset + 1 >= screen.memory_size()) return;
-  screen.memory()[offset] = ch;
-  screen.memory()[offset + 1] = attr;
+  if (IsTextSegment(segment)) machine.screen->StoreCell(offset, ch, attr);
 }
 
 uint16_t VidLoadCell(uint16_t segment, uint16_t offset) {
-  const host::TextScreen& screen = *machine.screen;
-  if (!IsTextSegment(segment) || offset + 1 >= screen.memory_size()) return kBlankCell;
-  return static_cast<uint16_t>(screen.memory()[offset] | screen.memory()[offset + 1] << 8);
+  return IsTextSegment(segment) ? machine.screen->LoadCell(offset) : kBlankCell;
 }
 
 void VidSetCursor(uint8_t col, uint8_t row) { machine.screen->SetCursor(col, row); }
