@@ -52,7 +52,7 @@ list(FILTER windows_e2e_sources EXCLUDE REGEX "/console_probe\\.cc$")
 set(e2e_dir ${PROJECT_SOURCE_DIR}/tests/e2e)
 add_executable(lindra_windows_e2e_tests
   ${windows_e2e_sources} ${e2e_dir}/pty_terminal.cc ${e2e_dir}/lindra_session.cc
-  ${e2e_dir}/folder.cc ${PROJECT_SOURCE_DIR}/src/platform/cp437.cc)
+  ${e2e_dir}/folder.cc ${e2e_dir}/child_output.cc ${PROJECT_SOURCE_DIR}/src/platform/cp437.cc)
 target_include_directories(lindra_windows_e2e_tests PRIVATE ${e2e_dir} ${PROJECT_SOURCE_DIR}
                                                             ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(lindra_windows_e2e_tests PRIVATE PkgConfig::VTERM GTest::gtest_main util)

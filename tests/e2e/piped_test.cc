@@ -2,24 +2,18 @@
 // plain transcript.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 
+#include "child_output.h"
 #include "folder.h"
 #include "program.h"
 
 namespace e2e {
 namespace {
-
-struct Piped {
-  std::string out, err;
-  int code = -1;
-};
 
 // Where the program's standard output goes.
 enum class Out {
@@ -69,33 +63,7 @@ Piped RunPiped(const Folder& folder, const std::vector<std::string>& args, const
   close(out[1]);
   close(err[1]);
   if (to == Out::kClosedPipe) out[0] = -1;
-  signal(SIGPIPE, SIG_IGN);
-  if (!keys.empty()) {
-    ssize_t ignored = write(in[1], keys.data(), keys.size());
-    (void)ignored;
-  }
-  close(in[1]);
-  Piped result;
-  pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
-  int open_fds = to == Out::kClosedPipe ? 1 : 2;
-  while (open_fds > 0 && poll(fds, 2, 10000) > 0) {
-    for (pollfd& p : fds) {
-      if (p.fd < 0 || p.revents == 0) continue;
-      char buf[4096];
-      ssize_t n = read(p.fd, buf, sizeof buf);
-      if (n <= 0) {
-        close(p.fd);
-        p.fd = -1;
-        open_fds--;
-        continue;
-      }
-      (p.fd == out[0] ? result.out : result.err).append(buf, static_cast<size_t>(n));
-    }
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  result.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return result;
+  return FeedAndCollect(pid, in[1], keys, out[0], err[0], 10000);
 }
 
 TEST(PipedTest, ConvertsWithAPlainTranscript) {

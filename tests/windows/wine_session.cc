@@ -1,9 +1,6 @@
 #include "wine_session.h"
 
 #include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -68,33 +65,7 @@ Piped Run(const std::vector<std::string>& command, const std::vector<std::string
   close(in[0]);
   close(out[1]);
   close(err[1]);
-  signal(SIGPIPE, SIG_IGN);
-  if (!keys.empty()) {
-    ssize_t ignored = write(in[1], keys.data(), keys.size());
-    (void)ignored;
-  }
-  close(in[1]);
-  Piped result;
-  pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
-  int open_fds = 2;
-  while (open_fds > 0 && poll(fds, 2, 20000) > 0) {
-    for (pollfd& p : fds) {
-      if (p.fd < 0 || p.revents == 0) continue;
-      char buf[4096];
-      ssize_t n = read(p.fd, buf, sizeof buf);
-      if (n <= 0) {
-        close(p.fd);
-        p.fd = -1;
-        open_fds--;
-        continue;
-      }
-      (p.fd == out[0] ? result.out : result.err).append(buf, static_cast<size_t>(n));
-    }
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  result.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return result;
+  return FeedAndCollect(pid, in[1], keys, out[0], err[0], 20000);
 }
 
 }  // namespace

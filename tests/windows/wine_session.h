@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "child_output.h"
 #include "lindra_session.h"
 #include "pty_terminal.h"
 
@@ -39,10 +40,6 @@ bool WaitForExeForm(PtyTerminal& term);
 ::testing::AssertionResult ShowsConsoleText(const PtyTerminal& term, int row, int col,
                                             const std::string& text, int fg);
 
-struct Piped {
-  std::string out, err;
-  int code = -1;
-};
 // Runs lindra.exe (or, for comparison, the POSIX program) in folder with
 // standard input fed from keys and then closed, standard output and error
 // read back; no terminal anywhere.  With a stdout_file (a name in folder),
