@@ -63,8 +63,7 @@ void ExpectSummary(const PtyTerminal& term, int w, const std::string& count) {
   EXPECT_TRUE(ShowsText(term, w + 3, 40, "Morvane Release'96", kMagenta));
   EXPECT_EQ(term.CursorRow(), w + 4);
   EXPECT_EQ(term.CursorCol(), 0);
-  EXPECT_TRUE(term.CursorVisible());
-  EXPECT_TRUE(SameModes(term.ModesBefore(), term.ModesAfter()));
+  ExpectRestored(term);
 }
 
 TEST(ConversionTest, ShowsTheWorkingRowTheCountAndTheCreditLine) {

@@ -21,13 +21,6 @@ namespace {
 
 using namespace cga;
 
-void ExpectRestored(const PtyTerminal& term) {
-  EXPECT_TRUE(term.CursorVisible());
-  EXPECT_TRUE(SameModes(term.ModesBefore(), term.ModesAfter()))
-      << ModesToString(term.ModesBefore()) << "\n"
-      << ModesToString(term.ModesAfter());
-}
-
 // The input is a FIFO that the test writes, so that it decides when the run
 // is in the middle of its work.
 class MidRunTest : public ::testing::Test {

@@ -54,13 +54,6 @@ class FormTest : public ::testing::Test {
     return Start(Lindra(folder_, std::move(args)));
   }
 
-  static void ExpectRestored(const PtyTerminal& term) {
-    EXPECT_TRUE(term.CursorVisible());
-    EXPECT_TRUE(SameModes(term.ModesBefore(), term.ModesAfter()))
-        << ModesToString(term.ModesBefore()) << "\n"
-        << ModesToString(term.ModesAfter());
-  }
-
   Folder folder_;
 };
 

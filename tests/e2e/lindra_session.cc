@@ -56,4 +56,11 @@ bool WaitForPrompt(PtyTerminal& term, const std::string& text, int col) {
       [&] { return term.ScreenText().find(text) != std::string::npos && term.CursorCol() == col; });
 }
 
+void ExpectRestored(const PtyTerminal& term) {
+  EXPECT_TRUE(term.CursorVisible());
+  EXPECT_TRUE(SameModes(term.ModesBefore(), term.ModesAfter()))
+      << ModesToString(term.ModesBefore()) << "\n"
+      << ModesToString(term.ModesAfter());
+}
+
 }  // namespace e2e

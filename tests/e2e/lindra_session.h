@@ -28,6 +28,9 @@ RunOptions Lindra(const Folder& folder, std::vector<std::string> args);
 // Waits until text shows and the cursor stands in column col: the program
 // then waits at a prompt.
 bool WaitForPrompt(PtyTerminal& term, const std::string& text, int col);
+// After the program ended: the cursor shown and the terminal's modes as
+// they were before it started.
+void ExpectRestored(const PtyTerminal& term);
 // The form's first prompt, its answer typed from column 21.
 inline bool WaitForForm(PtyTerminal& term) { return WaitForPrompt(term, "-----····", 21); }
 

@@ -44,8 +44,7 @@ TEST_F(RedirectedTest, WithOutputInAFileTheScreenIsOnTheTerminal) {
   EXPECT_EQ(term.RowText(6), " ├─■ Lines Converted : 2");
   EXPECT_EQ(folder_.Read("log"), kTranscript);
   EXPECT_EQ(folder_.Read("out.pps"), "Println \"one\"\r\nPrintln \"two\"\r\n");
-  EXPECT_TRUE(term.CursorVisible());
-  EXPECT_TRUE(SameModes(term.ModesBefore(), term.ModesAfter()));
+  ExpectRestored(term);
 }
 
 // lindra -SL > /dev/full: the run is seen on the terminal, and the lost

@@ -43,10 +43,7 @@ void ExpectUsageScreen(const PtyTerminal& term, int cols) {
   }
   EXPECT_EQ(term.CursorCol(), 1);
   EXPECT_EQ(term.CursorRow(), 14);
-  EXPECT_TRUE(term.CursorVisible());
-  EXPECT_TRUE(SameModes(term.ModesBefore(), term.ModesAfter()))
-      << ModesToString(term.ModesBefore()) << "\n"
-      << ModesToString(term.ModesAfter());
+  ExpectRestored(term);
 }
 
 class UsageScreenTest : public ::testing::Test {

@@ -26,13 +26,6 @@ class ExeFormTest : public ::testing::Test {
     return term;
   }
 
-  static void ExpectRestored(const PtyTerminal& term) {
-    EXPECT_TRUE(term.CursorVisible());
-    EXPECT_TRUE(SameModes(term.ModesBefore(), term.ModesAfter()))
-        << ModesToString(term.ModesBefore()) << "\n"
-        << ModesToString(term.ModesAfter());
-  }
-
   Folder folder_;
 };
 

@@ -31,10 +31,7 @@ void ExpectUsageScreen(const PtyTerminal& term) {
   }
   EXPECT_EQ(term.CursorCol(), 1);
   EXPECT_EQ(term.CursorRow(), 14);
-  EXPECT_TRUE(term.CursorVisible());
-  EXPECT_TRUE(SameModes(term.ModesBefore(), term.ModesAfter()))
-      << ModesToString(term.ModesBefore()) << "\n"
-      << ModesToString(term.ModesAfter());
+  ExpectRestored(term);
 }
 
 TEST(ExeUsageTest, NoOptionShowsTheUsageScreenAndExitsWithOne) {
