@@ -33,24 +33,14 @@ function(lindra_dos_toolchain_works result)
   endif()
 endfunction()
 
-# Compiles one source for DOS into obj; the object's header dependencies
-# come from the compiler.
+# Compiles one source for DOS into obj.
 function(lindra_dos_compile source obj)
-  get_filename_component(obj_dir ${obj} DIRECTORY)
-  file(RELATIVE_PATH name ${PROJECT_SOURCE_DIR} ${source})
   if(source MATCHES "\\.S$")
     set(flags ${LINDRA_DOS_TARGET_FLAGS})
   else()
     set(flags ${LINDRA_DOS_CXX_FLAGS})
   endif()
-  add_custom_command(
-    OUTPUT ${obj}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${obj_dir}
-    COMMAND ${CMAKE_CXX_COMPILER} ${flags} -MD -MF ${obj}.d -c ${source} -o ${obj}
-    DEPENDS ${source}
-    DEPFILE ${obj}.d
-    COMMENT "Compiling ${name} for DOS"
-    VERBATIM)
+  lindra_compile_object(${CMAKE_CXX_COMPILER} ${source} ${obj} DOS ${flags})
 endfunction()
 
 if(LINDRA_DOS)

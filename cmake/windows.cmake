@@ -53,15 +53,7 @@ if(LINDRA_WINDOWS AND NOT LINDRA_SANITIZE AND LINDRA_MINGW_CXX)
     else()
       set(flags ${common_flags})
     endif()
-    get_filename_component(obj_dir ${obj} DIRECTORY)
-    add_custom_command(
-      OUTPUT ${obj}
-      COMMAND ${CMAKE_COMMAND} -E make_directory ${obj_dir}
-      COMMAND ${LINDRA_MINGW_CXX} ${flags} -MD -MF ${obj}.d -c ${source} -o ${obj}
-      DEPENDS ${source}
-      DEPFILE ${obj}.d
-      COMMENT "Compiling ${name} for Windows"
-      VERBATIM)
+    lindra_compile_object(${LINDRA_MINGW_CXX} ${source} ${obj} Windows ${flags})
     list(APPEND objects ${obj})
   endforeach()
 
