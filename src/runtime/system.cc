@@ -41,7 +41,13 @@ uint16_t CloseDown() {
 
 }  // namespace
 
-void SysInit() { DosTakeOverInterrupts(); }
+// Nothing is pending or noted before the program starts, also when a host
+// runs it again in the same process, as the tests do.
+void SysInit() {
+  io_result = 0;
+  notice_count = 0;
+  DosTakeOverInterrupts();
+}
 
 uint16_t IOResultCode() {
   uint16_t code = io_result;

@@ -1,19 +1,12 @@
 #include "runtime/text_file.h"
 
-#include <errno.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include "platform/posix/dos_files.h"
-#include "platform/posix/testing/failing_disk.h"
+#include "platform/testing/fake_pc.h"
 #include "runtime/system.h"
 
 namespace {
@@ -62,27 +55,16 @@ std::string Filler(size_t n) {
   return bytes;
 }
 
-// Text files on real files in a temporary directory, with the buffer of
-// the DOS build (128 bytes) and that of this host (one block).
+// Text files on the files of a machine of the tests, with the buffer of the
+// DOS build (128 bytes) and that of the other hosts (one block).
 class TextFileTest : public ::testing::TestWithParam<BufferIndex> {
  protected:
   void SetUp() override {
-    host::ResetFilesForTest();
+    fake::Start();
     IOResultCode();
-    // Shared memory where there is some: the files are many, and larger
-    // than a block.
-    struct stat st;
-    std::string base = stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode) ? "/dev/shm" : "/tmp";
-    std::string dir = base + "/lindra_text_file_XXXXXX";
-    ASSERT_NE(mkdtemp(dir.data()), nullptr);
-    dir_ = dir;
     StrAssign(name_, (dir_ + "/file").c_str());
   }
-  void TearDown() override {
-    host::ResetFilesForTest();
-    unlink((dir_ + "/file").c_str());
-    rmdir(dir_.c_str());
-  }
+  void TearDown() override { EXPECT_EQ(fake::Pc().open_handles(), 0); }
 
   BufferIndex Size() const { return GetParam(); }
   // The filler before a case that puts the end of a block `before` bytes
@@ -92,11 +74,8 @@ class TextFileTest : public ::testing::TestWithParam<BufferIndex> {
     return Filler(blocks * Size() - before);
   }
 
-  void Put(const std::string& bytes) { std::ofstream(dir_ + "/file", std::ios::binary) << bytes; }
-  std::string Got() {
-    std::ifstream in(dir_ + "/file", std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  void Put(const std::string& bytes) { fake::Pc().PutFile(dir_ + "/file", bytes); }
+  std::string Got() { return fake::Pc().File(dir_ + "/file"); }
 
   // Every line of the file, read the way the conversion reads; no more
   // lines than bytes, should the reader stop moving on.
@@ -138,10 +117,7 @@ class TextFileTest : public ::testing::TestWithParam<BufferIndex> {
     CloseFile(file_);
     CloseFile(out);
     EXPECT_EQ(IOResultCode(), 0);
-    std::ifstream in(dir_ + "/out", std::ios::binary);
-    std::string got(std::istreambuf_iterator<char>(in), {});
-    unlink((dir_ + "/out").c_str());
-    return got;
+    return fake::Pc().File(dir_ + "/out");
   }
   // What ConvertAll gives for those lines.
   static std::string Converted(const Lines& lines, bool mixed) {
@@ -161,7 +137,7 @@ class TextFileTest : public ::testing::TestWithParam<BufferIndex> {
     return s;
   }
 
-  std::string dir_;
+  const std::string dir_ = "work";
   String name_;
   static TextFile file_;  // big: kept out of the stack
 };
@@ -330,13 +306,11 @@ TEST_P(TextFileTest, ConvertsEveryLineWhereverEitherBufferStands) {
         ASSERT_EQ(IOResultCode(), 0);
         std::string expected;
         for (const std::string& l : ModelLines(bytes)) expected += affix[0] + l + affix[1] + "\r\n";
-        std::ifstream in(dir_ + "/out", std::ios::binary);
-        ASSERT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), expected)
+        ASSERT_EQ(fake::Pc().File(dir_ + "/out"), expected)
             << "lead " << lead << ", lines of " << n << ", prefix of " << affix[0].size();
       }
     }
   }
-  unlink((dir_ + "/out").c_str());
 }
 
 // What the notices after a conversion are made of: LFs with no CR before
