@@ -13,12 +13,13 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
+#include "platform/keys.h"
 #include "platform/testing/fake_pc.h"
 #include "runtime/console.h"
 
 namespace {
 
-using fake::kEnter;
+constexpr uint16_t kEnter = kKeyEnter;
 constexpr size_t kMaxLine = 126;
 
 // The editing keys over a line buffer that outlives each line: what it still

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/keys.h"
 #include "platform/pc.h"
 #include "platform/testing/fake_pc.h"
 
@@ -213,6 +214,23 @@ TEST_F(ConsoleTest, ReadLineKeepsAtMost126CharactersAndDropsTheKeysBeyond) {
   String next;
   ReadLine(next);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(next.text), next.length), "after");
+  EXPECT_EQ(screen().reads_past_the_end(), 0);
+}
+
+// A key that the host refused is refused as one past a full line: the bell,
+// and what came with it dropped up to the keyboard's pause; no character
+// of it is stored.
+TEST_F(ConsoleTest, ReadLineRefusesAKeyTheHostRefusedAndDropsTheKeysThatCameWithIt) {
+  Start("ab");
+  screen().TypeKey(kKeyRefused);
+  screen().Type("cd\r");
+  screen().Pause();
+  screen().Type("e\r");
+  String s;
+  ReadLine(s);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(s.text), s.length), "abe");
+  EXPECT_EQ(screen().beeps(), 1);
+  EXPECT_EQ(screen().flushes(), 1);
   EXPECT_EQ(screen().reads_past_the_end(), 0);
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "platform/keys.h"
 #include "platform/pc.h"
 
 namespace fake {
@@ -50,7 +51,7 @@ void Machine::SetCursorShape(uint8_t start, uint8_t end) {
 void Machine::Type(const std::string& keys) {
   for (char c : keys) {
     const uint8_t b = static_cast<uint8_t>(c);
-    TypeKey(b == 0x0D ? kEnter : b);
+    TypeKey(b == kCharEnter ? kKeyEnter : b);
   }
 }
 
@@ -170,7 +171,7 @@ struct Calls {
       }
     }
     m().reads_past_the_end_++;
-    return kEnter;
+    return kKeyEnter;
   }
 
   static void Flush() {

@@ -17,11 +17,6 @@
 
 namespace fake {
 
-// The keys that the tests type: character code in the low byte, scan code
-// in the high byte.
-inline constexpr uint16_t kEnter = 0x1C0D;
-inline constexpr uint16_t kLeft = 0x4B00;  // a key with no character
-
 class Machine {
  public:
   Machine(int cols, int rows);
@@ -60,6 +55,7 @@ class Machine {
   // Keys as a PC keyboard gives them, a byte a key: its character code,
   // and CR the Enter key.
   void Type(const std::string& keys);
+  // A key as platform/keys.h names it, kKeyRefused included.
   void TypeKey(uint16_t key);
   // The keys typed after a pause are not typed ahead of those before it:
   // KbdFlush drops the keys up to the first pause only.
@@ -72,7 +68,7 @@ class Machine {
   bool break_taken_over() const { return break_taken_over_; }
   // Keys typed and not yet read or dropped (pauses do not count).
   size_t keys_left() const;
-  // Reads after the last key typed: each gives Enter, so that a program
+  // Reads after the last key typed: each gives kKeyEnter, so that a program
   // that asks for more keys than a test typed still ends.
   int reads_past_the_end() const { return reads_past_the_end_; }
   int flushes() const { return flushes_; }
