@@ -4,7 +4,14 @@
 # host's g++ emits real-mode code with -m16 and its ld links for elf_i386.
 # When they cannot, LINDRA.COM is simply not built; lindra is not affected.
 
-option(LINDRA_DOS "Build LINDRA.COM when g++ and ld can target 16-bit DOS" ON)
+# A cross build makes the program for another machine; LINDRA.COM is the
+# build machine's, and its own build makes it.
+if(CMAKE_CROSSCOMPILING)
+  set(dos_default OFF)
+else()
+  set(dos_default ON)
+endif()
+option(LINDRA_DOS "Build LINDRA.COM when g++ and ld can target 16-bit DOS" ${dos_default})
 
 set(LINDRA_DOS_DIR ${CMAKE_BINARY_DIR}/dos)
 # -march=i386: later targets bring CMOV, which some emulators cannot run.
