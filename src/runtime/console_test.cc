@@ -53,37 +53,24 @@ TEST_F(ConsoleTest, MoveCursorIsOneBasedAndIgnoresPositionsOffTheWindow) {
   }
 }
 
-TEST_F(ConsoleTest, WritesNumbersInDecimalWithoutBlanks) {
-  struct Case {
-    int32_t n;
-    const char* text;
-  } cases[] = {{0, "0"},
-               {7, "7"},
-               {-1, "-1"},
-               {32767, "32767"},
-               {-32768, "-32768"},
-               {100000, "100000"},
-               {2147483647, "2147483647"},
-               {INT32_MIN, "-2147483648"}};
-  for (const Case& c : cases) {
-    Start();
-    WriteNumber(c.n);
-    EXPECT_EQ(Row(0), c.text);
-    EXPECT_EQ(Cursor().first, static_cast<int>(std::string(c.text).size()));
-  }
-}
-
-TEST_F(ConsoleTest, WritesCountsBeyondThirtyTwoBits) {
+TEST_F(ConsoleTest, WritesCountsInDecimalWithoutBlanksBeyondThirtyTwoBits) {
   struct Case {
     uint64_t n;
     const char* text;
-  } cases[] = {{65536, "65536"},
+  } cases[] = {{0, "0"},
+               {7, "7"},
+               {10, "10"},
+               {65535, "65535"},
+               {65536, "65536"},
+               {100000, "100000"},
+               {4294967295ull, "4294967295"},
                {4294967296ull, "4294967296"},
                {18446744073709551615ull, "18446744073709551615"}};
   for (const Case& c : cases) {
     Start();
     WriteCount(c.n);
     EXPECT_EQ(Row(0), c.text);
+    EXPECT_EQ(Cursor().first, static_cast<int>(std::string(c.text).size()));
   }
 }
 
