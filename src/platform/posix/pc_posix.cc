@@ -235,7 +235,7 @@ void HostStart(int argc, const char* const* argv) {
   machine.transcript = !out_tty;
   if (machine.transcript) machine.screen->KeepHistory();
   if (in_tty) EnterRawMode(STDIN_FILENO);
-  SetRestoreOutput(fd >= 0 && !dumb ? fd : -1);
+  SetRestoreOutput(fd >= 0 && !dumb ? fd : -1, in_tty);
   if (in_tty) {
     auto keys = std::make_unique<TerminalKeys>(STDIN_FILENO);
     keys->TakeTypedAhead();

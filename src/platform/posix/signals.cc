@@ -11,7 +11,6 @@ namespace host {
 namespace {
 
 volatile sig_atomic_t break_hit = 0;
-volatile sig_atomic_t resumed = 0;
 void (*resume_action)() = nullptr;
 
 // The signals whose default action ends the process, besides the ones with
@@ -84,7 +83,6 @@ void OnEnding(int signal_number) {
 void TakeTerminalAgain(bool stop_in_background) {
   switch (ResumeTerminal()) {
     case Resumed::kTaken:
-      resumed = 1;
       break;
     case Resumed::kInBackground:
       // Continued in the background (kill -CONT, bg): the program stops again
@@ -153,9 +151,7 @@ void ClearBreak() { break_hit = 0; }
 void SetResumeAction(void (*action)()) { resume_action = action; }
 
 void ActOnResume() {
-  if (resumed == 0) return;
-  resumed = 0;
-  if (resume_action != nullptr) resume_action();
+  if (TakeResumed() && resume_action != nullptr) resume_action();
 }
 
 InputWait WaitForInput(int fd, int timeout_ms, bool wake_on_break) {

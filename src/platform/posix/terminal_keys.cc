@@ -20,6 +20,9 @@ constexpr size_t kChunkBytes = 4096;
 // How long the rest of an escape sequence may take to arrive; after that a
 // lone Esc is the Esc key.
 constexpr int kSequenceWaitMs = 50;
+// How long the rest of the sequence that opens a paste may take: longer,
+// as a slow link may cut the paste anywhere, also there.
+constexpr int kPasteOpeningWaitMs = 1000;
 
 long long NowMs() {
   timespec now;
@@ -117,12 +120,13 @@ bool TerminalKeys::WaitForAnswers(int timeout_ms) {
 bool TerminalKeys::Fill(int timeout_ms, bool whole_sequences) {
   if (at_end_) return false;
   const bool sequence_open = decoder_.pending() && !whole_sequences;
+  const int sequence_wait = decoder_.opening_paste() ? kPasteOpeningWaitMs : kSequenceWaitMs;
   int wait_ms = timeout_ms;
-  if (sequence_open && (wait_ms < 0 || wait_ms > kSequenceWaitMs)) wait_ms = kSequenceWaitMs;
+  if (sequence_open && (wait_ms < 0 || wait_ms > sequence_wait)) wait_ms = sequence_wait;
   switch (WaitForInput(fd_, wait_ms, timeout_ms < 0)) {
     case InputWait::kTimeout:
       // Only a full wait ends the sequence; a shorter one is the caller's limit.
-      if (sequence_open && wait_ms == kSequenceWaitMs) decoder_.Timeout(keys_);
+      if (sequence_open && wait_ms == sequence_wait) decoder_.Timeout(keys_);
       return true;
     case InputWait::kInterrupted:
       return true;
