@@ -20,8 +20,11 @@ install_missing_packages cmake g++ make pkg-config libgtest-dev libgmock-dev lib
 
 jobs=${LINDRA_JOBS:-$(nproc)}
 
-# Make's progress lines, and ctest's for each test that starts or passes.
-quiet_build() { grep -v -E '^\[ *[0-9]+%\] |^Consolidate compiler generated dependencies' || true; }
+# Make's progress lines (but the link of a DOS program, which its segment's
+# use follows), and ctest's for each test that starts or passes.
+quiet_build() {
+  awk '!/^\[ *[0-9]+%\] |^Consolidate compiler generated dependencies/ || /Linking [A-Z]+\.COM$/'
+}
 quiet_tests() {
   grep -v -E -e '^ *Start +[0-9]+: |^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed +[0-9.]+ sec$' \
     -e '^Internal ctest changing into directory|^Test project ' || true
