@@ -209,6 +209,21 @@ TEST_F(ExeFormTest, APasteInPiecesWithARefusedKeyEndsNoName) {
   EXPECT_EQ(folder_.Read("report.txt"), "keep me\r\n");
 }
 
+// Keys typed before the program takes the console, while Wine still starts
+// it, are kept: both answers typed at once after the start are taken.
+TEST_F(ExeFormTest, KeysTypedBeforeTheProgramTakesTheConsoleAreKept) {
+  for (int delay_ms : {0, 300, 1000}) {
+    SCOPED_TRACE(delay_ms);
+    Folder folder;
+    folder.Write("in.txt", "a\r\n");
+    PtyTerminal term(LindraExe(folder, {"-P"}));
+    term.WaitFor([] { return false; }, delay_ms);
+    term.Send(std::string("in.txt") + kEnter + "out.pas" + kEnter);
+    EXPECT_EQ(term.WaitExit(), 0) << term.ScreenText();
+    EXPECT_EQ(folder.Read("out.pas"), "Write('a');\r\n");
+  }
+}
+
 TEST_F(ExeFormTest, CtrlCAtAPromptWritesCaretCAndEndsWith255) {
   auto term = Start({"-SL"});
   term->Send("in");

@@ -82,8 +82,9 @@ void TerminalKeys::Flush() {
   };
   waits.stop = BreakHit;
   DropUntilPause(waits);
-  // A paste that is still open when the terminal pauses is dropped whole
-  // when its end comes: its keys are one refused key then.
+  // A paste that is still open when the terminal pauses came with the keys
+  // dropped: it is dropped too, whenever its end comes.
+  if (decoder_.in_paste()) decoder_.DropPaste();
 }
 
 bool TerminalKeys::QueryCursorPosition(int out_fd, int timeout_ms, int* col, int* row) {
