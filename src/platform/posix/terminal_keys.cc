@@ -41,7 +41,7 @@ void TerminalKeys::TakeTypedAhead() {
 
 uint16_t TerminalKeys::Read() {
   for (;;) {
-    ActOnResume();  // a stop and a continue end the wait with EINTR
+    ActOnResume();  // also before keys that wait already: they echo on what is drawn anew
     if (BreakHit()) return 0;
     if (keys_.empty() && at_end_ && decoder_.pending()) decoder_.Timeout(keys_);
     if (!keys_.empty()) {
