@@ -140,6 +140,9 @@ TEST_F(ExeFormTest, AnEmptyNameEndsWithOneAndCreatesNothing) {
   term->Send(std::string("in.txt") + kEnter + kEnter);
   EXPECT_EQ(term->WaitExit(), 1);
   EXPECT_FALSE(folder_.Exists("out.pps"));
+  ExpectForm(*term, kStartRow + 1);
+  EXPECT_EQ(term->CursorRow(), kStartRow + 4);  // below the form, not on its last row
+  EXPECT_EQ(term->CursorCol(), 0);
   ExpectRestored(*term);
 }
 
@@ -231,7 +234,9 @@ TEST_F(ExeFormTest, CtrlCAtAPromptWritesCaretCAndEndsWith255) {
   term->Send("\x03");
   EXPECT_EQ(term->WaitExit(), 255);
   EXPECT_TRUE(ShowsConsoleText(*term, kStartRow + 1, 21, "in^C", kWhite)) << term->ScreenText();
-  EXPECT_EQ(term->CursorRow(), kStartRow + 2);
+  // The shell's prompt comes below the form, which stays whole.
+  ExpectForm(*term, kStartRow + 1);
+  EXPECT_EQ(term->CursorRow(), kStartRow + 4);
   EXPECT_EQ(term->CursorCol(), 0);
   EXPECT_FALSE(folder_.Exists("out.pps"));
   ExpectRestored(*term);
