@@ -103,13 +103,13 @@ bool TerminalKeys::QueryCursorPosition(int out_fd, int timeout_ms, int* col, int
 }
 
 void TerminalKeys::DrainAnswers(int timeout_ms) {
-  WaitForAnswers(timeout_ms);
+  WaitForAnswers(timeout_ms, true);
   keys_.clear();  // the program is ending: nobody reads them
 }
 
-bool TerminalKeys::WaitForAnswers(int timeout_ms) {
+bool TerminalKeys::WaitForAnswers(int timeout_ms, bool paste_too) {
   const long long deadline = NowMs() + timeout_ms;
-  while (decoder_.answers_awaited() > 0) {
+  while (decoder_.answers_awaited() > 0 || (paste_too && decoder_.in_paste())) {
     const long long left = deadline - NowMs();
     // An answer split in pieces is still taken whole within the wait: an
     // early end would make its rest ("1R") typed keys.

@@ -235,6 +235,20 @@ TEST_F(PipeKeyboardTest, DrainReadsAnAwaitedAnswer) {
   EXPECT_FALSE(Readable(input_[0]));  // nothing left for the shell
 }
 
+TEST_F(PipeKeyboardTest, DrainReadsAPasteStillOpenToItsEnd) {
+  TerminalKeys keyboard(input_[0]);
+  WriteTo(input_[1], "k\x1b[200~in.txt");
+  EXPECT_EQ(keyboard.Read(), 'k');
+  const int writer_fd = input_[1];
+  std::thread paster([writer_fd] {
+    usleep(20000);
+    WriteTo(writer_fd, "\r\x1b[201~");
+  });
+  keyboard.DrainAnswers(kAnswerWaitMs);
+  paster.join();
+  EXPECT_FALSE(Readable(input_[0]));  // nothing left for the shell
+}
+
 TEST_F(PipeKeyboardTest, DrainWithoutAwaitedAnswerReadsNothing) {
   TerminalKeys keyboard(input_[0]);
   WriteTo(input_[1], "k");
