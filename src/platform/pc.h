@@ -67,9 +67,9 @@ uint16_t KbdRead();
 // Ctrl-Break: set whenever it is pressed, cleared only by KbdClearBreak.
 bool KbdBreakHit();
 void KbdClearBreak();
-// Drops every key typed ahead, and what keeps arriving with them up to the
-// keyboard's first pause (about 50 ms without a key), however long that
-// takes: the rest of a paste or of keys typed ahead.
+// Drops every key typed ahead.  Where keys come in bursts (a terminal, a
+// console), also what keeps arriving with them up to the first pause (about
+// 50 ms without a key), however long that takes: the rest of a paste.
 void KbdFlush();
 // Takes over and gives back the Ctrl-Break key (INT 1Bh).
 void KbdTakeOverBreak();

@@ -43,6 +43,11 @@ class ConsoleScreen {
   // Writes the cells that changed, then places and shows or hides the
   // cursor.
   void Refresh();
+  // The program ends: the console's cursor to column 0 of the row below the
+  // lowest row that shows something (no blank on black), unless it stands
+  // below it already, so that the shell's prompt and any line on standard
+  // error never land on the form.  The screen's own cells stay as they are.
+  void LeaveCursorBelow();
   // Refresh, at most about 30 times a second; cheap to call often.
   void RefreshIfDue();
   // Scrolls the screen up one row as a line end on the window's bottom row

@@ -294,7 +294,10 @@ void DosRestoreInterrupts() { host::RestoreConsoleState(); }
 uint16_t DosCloseConsole() {
   if (machine.console_closed) return machine.lost.error;
   machine.console_closed = true;
-  if (machine.console) VidShow();
+  if (machine.console) {
+    VidShow();
+    machine.console->LeaveCursorBelow();
+  }
   DWORD error;
   if (machine.transcript && machine.screen &&
       !host::WriteStdout(host::Transcript(*machine.screen), &error)) {
