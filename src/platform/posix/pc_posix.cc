@@ -1,5 +1,5 @@
-// The PC's services over the host's pieces: the text screen and its display,
-// the keyboard, the file handles and the process.
+// The PC's services on a POSIX terminal: the parts of the hosted PC
+// (pc_hosted.h) made of the terminal, the keyboard and the process.
 #include <errno.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -10,22 +10,20 @@
 #include <memory>
 #include <string>
 
-#include "platform/cp437.h"
 #include "platform/hosted/command_tail.h"
+#include "platform/hosted/dos_files.h"
+#include "platform/hosted/pc_hosted.h"
 #include "platform/hosted/text_screen.h"
-#include "platform/hosted/transcript.h"
-#include "platform/hosted/utf8_text.h"
 #include "platform/pc.h"
 #include "platform/posix/controlling_terminal.h"
 #include "platform/posix/display.h"
-#include "platform/posix/dos_files.h"
+#include "platform/posix/dos_errors.h"
 #include "platform/posix/host.h"
 #include "platform/posix/keyboard.h"
 #include "platform/posix/signals.h"
 #include "platform/posix/standard_streams.h"
 #include "platform/posix/teletype.h"
 #include "platform/posix/terminal.h"
-#include "platform/posix/write_all.h"
 
 namespace host {
 namespace {
@@ -33,14 +31,6 @@ namespace {
 constexpr int kMaxColumns = 80;
 constexpr int kMaxRows = 255;
 constexpr int kPositionTimeoutMs = 200;
-
-// The first console output that could not be written: the DOS number, and
-// the line that tells it.
-struct LostOutput {
-  uint16_t error = 0;
-  std::string reason;
-  bool told = false;
-};
 
 struct Machine {
   std::unique_ptr<TextScreen> screen;
@@ -55,31 +45,13 @@ struct Machine {
   bool transcript = true;
   std::unique_ptr<Keyboard> keyboard;
   std::string tail;
-  bool console_closed = false;
-  LostOutput lost;
-  std::string told_file_failure;
 };
 
 Machine machine;
 
-// Keeps the first failure of console output.  A reader that went away (a
-// pipe closed by head) is no failure: the output is not wanted any more.
-void NoteLostOutput(int error, const char* name) {
-  if (error == 0 || error == EPIPE || machine.lost.error != 0) return;
-  machine.lost.error = DosErrorFromErrno(error);
-  machine.lost.reason = std::string(name) + ": " + strerror(error);
-}
-
-void Tell(const std::string& reason) { WriteAll(STDERR_FILENO, "lindra: " + reason + "\n"); }
-
 void RefreshDuringWork() {
   ActOnResume();
   if (machine.monitor) machine.monitor->RefreshIfDue();
-}
-
-bool ColourWanted() {
-  const char* no_colour = getenv("NO_COLOR");
-  return no_colour == nullptr || no_colour[0] == '\0';
 }
 
 // A terminal that says it cannot take escape sequences gets none.
@@ -189,6 +161,8 @@ void HostStart(int argc, const char* const* argv) {
   machine.tail = CommandTail(argc, argv);
   SetFileActivityHook(RefreshDuringWork);
   SetResumeAction(RedrawAfterStop);
+  UseHostedParts({machine.screen.get(), machine.monitor.get(), machine.monitor_name,
+                  machine.transcript, machine.tail});
 }
 
 void HostStartForTest(int cols, int rows, const std::string& keys, const std::string& tail,
@@ -205,6 +179,8 @@ void HostStartForTest(int cols, int rows, const std::string& keys, const std::st
   machine.keyboard->FeedForTest(reinterpret_cast<const uint8_t*>(keys.data()),
                                 static_cast<int>(keys.size()));
   machine.tail = tail.substr(0, kDosTailMax);
+  UseHostedParts({machine.screen.get(), machine.monitor.get(), machine.monitor_name,
+                  machine.transcript, machine.tail});
   ClearBreak();
 }
 
@@ -214,70 +190,6 @@ Keyboard& HostKeyboard() { return *machine.keyboard; }
 }  // namespace host
 
 using host::machine;
-
-// ---- Video ----------------------------------------------------------------
-
-uint8_t VidMode() { return machine.screen->mode(); }
-void VidSelectPage(uint8_t) {}  // the terminal has a single page
-uint8_t VidColumnsByte() { return static_cast<uint8_t>(machine.screen->cols()); }
-uint8_t VidRows() { return static_cast<uint8_t>(machine.screen->rows()); }
-
-// Both text segments are the one cell buffer of page 0.
-void VidStoreCell(uint16_t segment, uint16_t offset, uint8_t ch, uint8_t attr) {
-  if (IsTextSegment(segment)) machine.screen->StoreCell(offset, ch, attr);
-}
-
-uint16_t VidLoadCell(uint16_t segment, uint16_t offset) {
-  return IsTextSegment(segment) ? machine.screen->LoadCell(offset) : kBlankCell;
-}
-
-void VidSetCursor(uint8_t col, uint8_t row) { machine.screen->SetCursor(col, row); }
-
-void VidGetCursor(uint8_t* col, uint8_t* row) {
-  *col = static_cast<uint8_t>(machine.screen->cursor_col());
-  *row = static_cast<uint8_t>(machine.screen->cursor_row());
-}
-
-void VidGetCursorShape(uint8_t* start, uint8_t* end) { machine.screen->GetCursorShape(start, end); }
-
-void VidSetCursorShape(uint8_t start, uint8_t end) { machine.screen->SetCursorShape(start, end); }
-
-void VidScrollUp(uint8_t attr) {
-  if (machine.monitor) {
-    machine.monitor->ScrollUp(attr);
-  } else {
-    machine.screen->ScrollUp(attr);
-  }
-}
-
-void VidClear(uint8_t attr) {
-  if (machine.monitor) {
-    machine.monitor->Clear(attr);
-  } else {
-    machine.screen->Clear(attr);
-  }
-}
-
-void VidBeep() {
-  if (machine.monitor) machine.monitor->Beep();
-}
-
-namespace host {
-namespace {
-
-uint16_t MonitorFailure() {
-  NoteLostOutput(machine.monitor->failure(), machine.monitor_name);
-  return machine.lost.error;
-}
-
-}  // namespace
-}  // namespace host
-
-uint16_t VidShow() {
-  if (!machine.monitor) return 0;
-  machine.monitor->Refresh();
-  return host::MonitorFailure();
-}
 
 // ---- Keyboard -------------------------------------------------------------
 
@@ -289,7 +201,7 @@ namespace {
 [[noreturn]] void RefuseKeys() {
   if (DosCloseConsole() != 0) DosExplainLastError();
   DosRestoreInterrupts();
-  host::WriteAll(STDERR_FILENO, "lindra: " + machine.keyboard->RefusalMessage() + "\n");
+  host::Tell(machine.keyboard->RefusalMessage());
   DosExit(1);
 }
 
@@ -300,7 +212,7 @@ namespace {
 [[noreturn]] void FailKeys(int error) {
   if (DosCloseConsole() != 0) DosExplainLastError();
   DosRestoreInterrupts();
-  host::WriteAll(STDERR_FILENO, std::string("lindra: keys: ") + strerror(error) + "\n");
+  host::Tell(std::string("keys: ") + strerror(error));
   DosExit(static_cast<uint8_t>(host::DosErrorFromErrno(error)));
 }
 
@@ -323,70 +235,11 @@ void KbdRestoreBreak() {}
 
 // ---- DOS ------------------------------------------------------------------
 
-uint8_t DosCommandTail(uint8_t* tail) {
-  size_t n = std::min<size_t>(machine.tail.size(), kDosTailMax);
-  std::copy_n(machine.tail.data(), n, tail);
-  return static_cast<uint8_t>(n);
-}
-
-uint16_t DosOpen(const uint8_t* name, uint8_t length, uint16_t* handle) {
-  return host::FileOpen(host::Cp437NameToUtf8(name, length), handle);
-}
-
-uint16_t DosCreate(const uint8_t* name, uint8_t length, uint16_t* handle) {
-  return host::FileCreate(host::Cp437NameToUtf8(name, length), handle);
-}
-
-uint16_t DosRead(uint16_t handle, uint8_t* buffer, uint32_t count, uint32_t* got) {
-  return host::FileRead(handle, buffer, count, got);
-}
-
-uint16_t DosWrite(uint16_t handle, const uint8_t* buffer, uint32_t count, uint32_t* written) {
-  return host::FileWrite(handle, buffer, count, written);
-}
-
-uint16_t DosClose(uint16_t handle) { return host::FileClose(handle); }
-
-void DosWriteStdout(const uint8_t* text, uint16_t length) {
-  host::WriteAll(STDOUT_FILENO, std::string_view(reinterpret_cast<const char*>(text), length));
-}
-
-void DosTellNotice(const uint8_t* text, uint16_t length) {
-  std::string line(reinterpret_cast<const char*>(text), length);
-  host::WriteAll(STDERR_FILENO, line + "\n");
-}
-
 void DosTakeOverInterrupts() {}  // the signal handlers are in place from the start
 
 void DosRestoreInterrupts() {
   if (machine.keyboard) machine.keyboard->DrainAnswers(host::kPositionTimeoutMs);
   host::RestoreTerminal();
-}
-
-uint16_t DosCloseConsole() {
-  if (machine.console_closed) return machine.lost.error;
-  machine.console_closed = true;
-  if (machine.monitor) {
-    machine.monitor->Close();
-    host::MonitorFailure();
-  }
-  if (machine.transcript && machine.screen &&
-      !host::WriteAll(STDOUT_FILENO, host::Transcript(*machine.screen))) {
-    host::NoteLostOutput(errno, "standard output");
-  }
-  return machine.lost.error;
-}
-
-void DosExplainLastError() {
-  std::string reason = host::LastFileFailure();
-  if (!reason.empty() && reason != machine.told_file_failure) {
-    host::Tell(reason);
-    machine.told_file_failure = reason;
-  }
-  if (machine.lost.error != 0 && !machine.lost.told) {
-    host::Tell(machine.lost.reason);
-    machine.lost.told = true;
-  }
 }
 
 void DosExit(uint8_t code) { exit(code); }
