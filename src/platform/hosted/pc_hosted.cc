@@ -10,6 +10,7 @@
 #include "platform/hosted/transcript.h"
 #include "platform/hosted/utf8_text.h"
 #include "platform/pc.h"
+#include "platform/run_end.h"
 
 namespace host {
 namespace {
@@ -60,7 +61,8 @@ bool ColourWanted() {
 }
 
 void Tell(std::string_view text) {
-  std::string line = "lindra: ";
+  std::string line = platform::ProgramName();
+  line += ": ";
   line += text;
   WriteStderrLine(line);
 }
@@ -153,9 +155,11 @@ void DosWriteStdout(const uint8_t* text, uint16_t length) {
   host::WriteStdout(std::string_view(reinterpret_cast<const char*>(text), length));
 }
 
-void DosTellNotice(const uint8_t* text, uint16_t length) {
-  host::WriteStderrLine(std::string_view(reinterpret_cast<const char*>(text), length));
+void DosTellReason(const uint8_t* text, uint16_t length) {
+  host::Tell(std::string_view(reinterpret_cast<const char*>(text), length));
 }
+
+void DosTellNotice(const uint8_t* text, uint16_t length) { DosTellReason(text, length); }
 
 uint16_t DosCloseConsole() {
   host::State& s = host::state;

@@ -24,6 +24,7 @@
 #include "platform/posix/standard_streams.h"
 #include "platform/posix/teletype.h"
 #include "platform/posix/terminal.h"
+#include "platform/run_end.h"
 
 namespace host {
 namespace {
@@ -37,10 +38,11 @@ struct Machine {
   // What the person at the terminal watches; null when there is nobody.
   std::unique_ptr<Monitor> monitor;
   const char* monitor_name = "standard output";
-  int tty = -1;             // the controlling terminal, when the screen is shown there
-  int monitor_fd = -1;      // where the monitor writes
-  bool keys_typed = false;  // whether standard input is a terminal
-  int first_row = 0;        // the terminal's row of the screen's row 0
+  int tty = -1;                  // the controlling terminal, when the screen is shown there
+  int monitor_fd = -1;           // where the monitor writes
+  bool keys_typed = false;       // whether standard input is a terminal
+  int first_row = 0;             // the terminal's row of the screen's row 0
+  bool keys_at_terminal = true;  // whether standard input is a terminal
   // Whether the screen's rows go to standard output as text at the end.
   bool transcript = true;
   std::unique_ptr<Keyboard> keyboard;
@@ -122,13 +124,15 @@ void PlaceCursor(int fd, bool in_tty, int first_row) {
 void HostStart(int argc, const char* const* argv) {
   // Before any file is opened: none may take the place of a closed stream.
   if (const int error = OpenClosedStandardStreams()) {
-    Tell(std::string("/dev/null: ") + strerror(error) +
-         "; a closed standard stream cannot be stood in for");
-    exit(DosErrorFromErrno(error));
+    const std::string reason = std::string("/dev/null: ") + strerror(error) +
+                               "; a closed standard stream cannot be stood in for";
+    platform::EndRunRefusing(DosErrorFromErrno(error), reason.data(),
+                             static_cast<uint16_t>(reason.size()));
   }
   InstallSignalHandlers();
   const bool in_tty = IsTerminal(STDIN_FILENO);
   const bool out_tty = IsTerminal(STDOUT_FILENO);
+  machine.keys_at_terminal = in_tty;
   const int fd = ChooseMonitorTerminal(in_tty, out_tty);
   const bool dumb = TerminalIsDumb();
   int cols = 80, rows = 25;
@@ -196,24 +200,21 @@ using host::machine;
 namespace {
 
 // A line of piped keys that cannot be typed as it stands ends the program
-// before any of its keys acts, so that no file is created or emptied: the
-// console closed as at every end, one line on standard error, exit code 1.
+// before any of its keys acts, so that no file is created or emptied: as
+// every run ends, with the reason on standard error and exit code 1.
 [[noreturn]] void RefuseKeys() {
-  if (DosCloseConsole() != 0) DosExplainLastError();
-  DosRestoreInterrupts();
-  host::Tell(machine.keyboard->RefusalMessage());
-  DosExit(1);
+  const std::string reason = machine.keyboard->RefusalMessage();
+  platform::EndRunRefusing(1, reason.data(), static_cast<uint16_t>(reason.size()));
 }
 
 // Redirected keys that cannot be read (standard input a directory, an I/O
 // error) end the program as a refused line does, before a name is taken
-// from what came so far: one line on standard error with the reason, and
-// the DOS error number of the failure as the exit code (5 for a directory).
+// from what came so far, with the DOS error number of the failure as the
+// exit code (5 for a directory).
 [[noreturn]] void FailKeys(int error) {
-  if (DosCloseConsole() != 0) DosExplainLastError();
-  DosRestoreInterrupts();
-  host::Tell(std::string("keys: ") + strerror(error));
-  DosExit(static_cast<uint8_t>(host::DosErrorFromErrno(error)));
+  const std::string reason = std::string("keys: ") + strerror(error);
+  platform::EndRunRefusing(host::DosErrorFromErrno(error), reason.data(),
+                           static_cast<uint16_t>(reason.size()));
 }
 
 }  // namespace
@@ -232,6 +233,7 @@ void KbdClearBreak() { host::ClearBreak(); }
 void KbdFlush() { machine.keyboard->Flush(); }
 void KbdTakeOverBreak() {}  // SIGINT is caught from the start
 void KbdRestoreBreak() {}
+bool KbdTyped() { return machine.keys_at_terminal; }
 
 // ---- DOS ------------------------------------------------------------------
 

@@ -12,6 +12,7 @@
 #include "platform/hosted/pc_hosted.h"
 #include "platform/hosted/text_screen.h"
 #include "platform/pc.h"
+#include "platform/run_end.h"
 #include "platform/windows/break_handler.h"
 #include "platform/windows/console_keyboard.h"
 #include "platform/windows/console_screen.h"
@@ -22,8 +23,6 @@
 
 namespace host {
 namespace {
-
-constexpr uint8_t kRefusedKeysExitCode = 1;
 
 struct Machine {
   std::unique_ptr<TextScreen> screen;
@@ -114,13 +113,11 @@ using host::machine;
 namespace {
 
 // A line of piped keys that cannot be typed as it stands ends the program
-// before any of its keys acts, so that no file is created or emptied: the
-// console closed as at every end, one line on standard error, exit code 1.
+// before any of its keys acts, so that no file is created or emptied: as
+// every run ends, with the reason on standard error and exit code 1.
 [[noreturn]] void RefuseKeys() {
-  if (DosCloseConsole() != 0) DosExplainLastError();
-  DosRestoreInterrupts();
-  host::Tell(machine.piped->RefusalMessage());
-  DosExit(host::kRefusedKeysExitCode);
+  const std::string reason = machine.piped->RefusalMessage();
+  platform::EndRunRefusing(1, reason.data(), static_cast<uint16_t>(reason.size()));
 }
 
 }  // namespace
@@ -158,6 +155,7 @@ void KbdFlush() {
 
 void KbdTakeOverBreak() {}  // the control handler is in place from the start
 void KbdRestoreBreak() {}
+bool KbdTyped() { return machine.keyboard != nullptr; }
 
 // ---- DOS ------------------------------------------------------------------
 
