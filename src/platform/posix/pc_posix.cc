@@ -13,17 +13,18 @@
 #include "platform/hosted/command_tail.h"
 #include "platform/hosted/dos_files.h"
 #include "platform/hosted/pc_hosted.h"
+#include "platform/hosted/redirected_keys.h"
 #include "platform/hosted/text_screen.h"
 #include "platform/pc.h"
 #include "platform/posix/controlling_terminal.h"
 #include "platform/posix/display.h"
 #include "platform/posix/dos_errors.h"
 #include "platform/posix/host.h"
-#include "platform/posix/keyboard.h"
 #include "platform/posix/signals.h"
 #include "platform/posix/standard_streams.h"
 #include "platform/posix/teletype.h"
 #include "platform/posix/terminal.h"
+#include "platform/posix/terminal_keys.h"
 #include "platform/run_end.h"
 
 namespace host {
@@ -38,14 +39,15 @@ struct Machine {
   // What the person at the terminal watches; null when there is nobody.
   std::unique_ptr<Monitor> monitor;
   const char* monitor_name = "standard output";
-  int tty = -1;                  // the controlling terminal, when the screen is shown there
-  int monitor_fd = -1;           // where the monitor writes
-  bool keys_typed = false;       // whether standard input is a terminal
-  int first_row = 0;             // the terminal's row of the screen's row 0
-  bool keys_at_terminal = true;  // whether standard input is a terminal
+  int tty = -1;             // the controlling terminal, when the screen is shown there
+  int monitor_fd = -1;      // where the monitor writes
+  bool keys_typed = false;  // whether standard input is a terminal
+  int first_row = 0;        // the terminal's row of the screen's row 0
+  bool typed = false;       // whether a person types the keys (KbdTyped)
   // Whether the screen's rows go to standard output as text at the end.
   bool transcript = true;
-  std::unique_ptr<Keyboard> keyboard;
+  std::unique_ptr<KeySource> keys;
+  TerminalKeys* terminal_keys = nullptr;  // the keys, when they are typed at the terminal
   std::string tail;
 };
 
@@ -85,7 +87,7 @@ bool AskCursor(int fd, bool in_tty, int* col, int* row) {
     // Shown on the controlling terminal, the screen gets its answer on the
     // keyboard only when that is the controlling terminal too.
     found = (fd == STDOUT_FILENO || IsControllingTerminal(STDIN_FILENO)) &&
-            machine.keyboard->QueryCursorPosition(fd, kPositionTimeoutMs, col, row);
+            machine.terminal_keys->QueryCursorPosition(fd, kPositionTimeoutMs, col, row);
   } else if (IsControllingTerminal(fd)) {
     const int tty = OpenControllingTerminal();
     if (tty >= 0) {
@@ -119,6 +121,64 @@ void PlaceCursor(int fd, bool in_tty, int first_row) {
   machine.screen->SetCursor(col, row);
 }
 
+// Redirected keys that cannot be taken (a line that cannot be typed as it
+// stands, an input that cannot be read) end the program before any of
+// their keys acts, so that no file is created or emptied: as every run
+// ends, with the reason on standard error.
+[[noreturn]] void EndOnKeys(const std::string& message, uint8_t exit_code) {
+  platform::EndRunRefusing(exit_code, message.data(), static_cast<uint16_t>(message.size()));
+}
+
+// The keys of a standard input that is no terminal.
+class RedirectedInput : public KeySource {
+ public:
+  uint16_t Read() override {
+    for (;;) {
+      ActOnResume();
+      if (BreakHit()) return 0;
+      uint16_t key;
+      switch (keys_.Next(&key)) {
+        case RedirectedKeys::Got::kKey:
+          return key;
+        case RedirectedKeys::Got::kInterrupted:
+          break;
+        case RedirectedKeys::Got::kRefused:
+        case RedirectedKeys::Got::kFailed:
+          EndOnKeys(keys_.Message(), keys_.ExitCode());
+      }
+    }
+  }
+  void Flush() override {}  // a redirected input holds no keys typed ahead of time
+
+ private:
+  static RedirectedKeys::Read ReadStandardInput(uint8_t* buffer, size_t size) {
+    using Result = RedirectedKeys::Read::Result;
+    RedirectedKeys::Read r;
+    if (WaitForInput(STDIN_FILENO, -1, true) == InputWait::kInterrupted) {
+      r.result = Result::kInterrupted;
+      return r;
+    }
+    const ssize_t got = read(STDIN_FILENO, buffer, size);
+    if (got > 0) {
+      r.result = Result::kBytes;
+      r.count = static_cast<size_t>(got);
+    } else if (got == 0) {
+      r.result = Result::kEnd;
+    } else if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) {
+      r.result = Result::kInterrupted;
+    } else {
+      // Not the end of the keys (a directory, an I/O error): the program
+      // must say so, with the DOS error number of the failure.
+      r.result = Result::kFailed;
+      r.error = DosErrorFromErrno(errno);
+      r.reason = strerror(errno);
+    }
+    return r;
+  }
+
+  RedirectedKeys keys_{ReadStandardInput};
+};
+
 }  // namespace
 
 void HostStart(int argc, const char* const* argv) {
@@ -132,7 +192,7 @@ void HostStart(int argc, const char* const* argv) {
   InstallSignalHandlers();
   const bool in_tty = IsTerminal(STDIN_FILENO);
   const bool out_tty = IsTerminal(STDOUT_FILENO);
-  machine.keys_at_terminal = in_tty;
+  machine.typed = in_tty;
   const int fd = ChooseMonitorTerminal(in_tty, out_tty);
   const bool dumb = TerminalIsDumb();
   int cols = 80, rows = 25;
@@ -148,10 +208,15 @@ void HostStart(int argc, const char* const* argv) {
   machine.transcript = !out_tty;
   if (machine.transcript) machine.screen->KeepHistory();
   if (in_tty) EnterRawMode(STDIN_FILENO);
-  SetRestoreOutput(fd >= 0 && !dumb ? fd : -1);
-  machine.keyboard = std::make_unique<Keyboard>(STDIN_FILENO, in_tty);
-  machine.keyboard->SetRefusalBell(VidBeep);
-  if (in_tty) machine.keyboard->TakeTypedAhead();
+  SetRestoreOutput(fd >= 0 && !dumb ? fd : -1, in_tty);
+  if (in_tty) {
+    auto keys = std::make_unique<TerminalKeys>(STDIN_FILENO);
+    keys->TakeTypedAhead();
+    machine.terminal_keys = keys.get();
+    machine.keys = std::move(keys);
+  } else {
+    machine.keys = std::make_unique<RedirectedInput>();
+  }
   if (fd >= 0 && dumb) {
     // Plain text from the top, as the transcript: no position to ask for.
     machine.monitor = std::make_unique<Teletype>(*machine.screen, fd);
@@ -169,8 +234,8 @@ void HostStart(int argc, const char* const* argv) {
                   machine.transcript, machine.tail});
 }
 
-void HostStartForTest(int cols, int rows, const std::string& keys, const std::string& tail,
-                      int display_fd) {
+void HostStartWithKeys(int cols, int rows, std::unique_ptr<KeySource> keys, const std::string& tail,
+                       int display_fd) {
   machine = Machine();
   machine.screen = std::make_unique<TextScreen>(cols, rows);
   if (display_fd >= 0) {
@@ -179,9 +244,8 @@ void HostStartForTest(int cols, int rows, const std::string& keys, const std::st
   } else {
     machine.screen->KeepHistory();
   }
-  machine.keyboard = std::make_unique<Keyboard>(Keyboard::TypedForTest());
-  machine.keyboard->FeedForTest(reinterpret_cast<const uint8_t*>(keys.data()),
-                                static_cast<int>(keys.size()));
+  machine.keys = std::move(keys);
+  machine.typed = true;  // as a PC keyboard types them
   machine.tail = tail.substr(0, kDosTailMax);
   UseHostedParts({machine.screen.get(), machine.monitor.get(), machine.monitor_name,
                   machine.transcript, machine.tail});
@@ -189,7 +253,6 @@ void HostStartForTest(int cols, int rows, const std::string& keys, const std::st
 }
 
 TextScreen& HostScreen() { return *machine.screen; }
-Keyboard& HostKeyboard() { return *machine.keyboard; }
 
 }  // namespace host
 
@@ -197,50 +260,25 @@ using host::machine;
 
 // ---- Keyboard -------------------------------------------------------------
 
-namespace {
-
-// A line of piped keys that cannot be typed as it stands ends the program
-// before any of its keys acts, so that no file is created or emptied: as
-// every run ends, with the reason on standard error and exit code 1.
-[[noreturn]] void RefuseKeys() {
-  const std::string reason = machine.keyboard->RefusalMessage();
-  platform::EndRunRefusing(1, reason.data(), static_cast<uint16_t>(reason.size()));
-}
-
-// Redirected keys that cannot be read (standard input a directory, an I/O
-// error) end the program as a refused line does, before a name is taken
-// from what came so far, with the DOS error number of the failure as the
-// exit code (5 for a directory).
-[[noreturn]] void FailKeys(int error) {
-  const std::string reason = std::string("keys: ") + strerror(error);
-  platform::EndRunRefusing(host::DosErrorFromErrno(error), reason.data(),
-                           static_cast<uint16_t>(reason.size()));
-}
-
-}  // namespace
-
 // A failure to show the screen here is kept and reported by the next VidShow.
 uint16_t KbdRead() {
   if (machine.monitor) machine.monitor->BeforeKey();
-  const uint16_t key = machine.keyboard->Read();
-  if (machine.keyboard->refused()) RefuseKeys();
-  if (const int error = machine.keyboard->read_error()) FailKeys(error);
-  return key;
+  return machine.keys->Read();
 }
 
 bool KbdBreakHit() { return host::BreakHit(); }
 void KbdClearBreak() { host::ClearBreak(); }
-void KbdFlush() { machine.keyboard->Flush(); }
+void KbdFlush() { machine.keys->Flush(); }
 void KbdTakeOverBreak() {}  // SIGINT is caught from the start
 void KbdRestoreBreak() {}
-bool KbdTyped() { return machine.keys_at_terminal; }
+bool KbdTyped() { return machine.typed; }
 
 // ---- DOS ------------------------------------------------------------------
 
 void DosTakeOverInterrupts() {}  // the signal handlers are in place from the start
 
 void DosRestoreInterrupts() {
-  if (machine.keyboard) machine.keyboard->DrainAnswers(host::kPositionTimeoutMs);
+  if (machine.terminal_keys) machine.terminal_keys->DrainAnswers(host::kPositionTimeoutMs);
   host::RestoreTerminal();
 }
 

@@ -1,6 +1,7 @@
 #include "platform/posix/signals.h"
 
 #include <errno.h>
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -10,7 +11,6 @@ namespace host {
 namespace {
 
 volatile sig_atomic_t break_hit = 0;
-volatile sig_atomic_t resumed = 0;
 void (*resume_action)() = nullptr;
 
 // The signals whose default action ends the process, besides the ones with
@@ -83,7 +83,6 @@ void OnEnding(int signal_number) {
 void TakeTerminalAgain(bool stop_in_background) {
   switch (ResumeTerminal()) {
     case Resumed::kTaken:
-      resumed = 1;
       break;
     case Resumed::kInBackground:
       // Continued in the background (kill -CONT, bg): the program stops again
@@ -152,9 +151,32 @@ void ClearBreak() { break_hit = 0; }
 void SetResumeAction(void (*action)()) { resume_action = action; }
 
 void ActOnResume() {
-  if (resumed == 0) return;
-  resumed = 0;
-  if (resume_action != nullptr) resume_action();
+  if (TakeResumed() && resume_action != nullptr) resume_action();
+}
+
+InputWait WaitForInput(int fd, int timeout_ms, bool wake_on_break) {
+  pollfd watched = {fd, POLLIN, 0};
+  int result = -1;
+  if (!wake_on_break) {
+    result = poll(&watched, 1, timeout_ms);
+  } else {
+    sigset_t interrupt, old_mask;
+    sigemptyset(&interrupt);
+    sigaddset(&interrupt, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &interrupt, &old_mask);
+    if (BreakHit()) {
+      errno = EINTR;
+    } else {
+      timespec limit = {timeout_ms / 1000, (timeout_ms % 1000) * 1000000L};
+      result = ppoll(&watched, 1, timeout_ms < 0 ? nullptr : &limit, &old_mask);
+    }
+    const int wait_errno = errno;
+    pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
+    errno = wait_errno;
+  }
+  if (result > 0) return InputWait::kReady;
+  if (result == 0) return InputWait::kTimeout;
+  return errno == EINTR ? InputWait::kInterrupted : InputWait::kFailed;
 }
 
 }  // namespace host
