@@ -73,21 +73,16 @@ FileIdentity IdentityOf(int fd, const struct stat& st) {
 
 platform::HeldFiles<FileIdentity, GrowingStorage<platform::HeldFile<FileIdentity>>> g_held;
 
-// The standard streams as they are now: a test may have put others in
-// their place since the last look.
 void LookAtTheStandardStreams() {
-  constexpr struct {
-    int fd;
-    platform::Holder holder;
-  } kStreams[] = {{STDOUT_FILENO, platform::Holder::kStandardOutput},
-                  {STDIN_FILENO, platform::Holder::kStandardInput},
-                  {STDERR_FILENO, platform::Holder::kStandardError}};
-  for (const auto& s : kStreams) {
+  g_held.HoldStandardStreams([](platform::Holder stream) {
+    const int fd = stream == platform::Holder::kStandardOutput  ? STDOUT_FILENO
+                   : stream == platform::Holder::kStandardInput ? STDIN_FILENO
+                                                                : STDERR_FILENO;
     struct stat st;
-    g_held.HoldStandardStream(s.holder,
-                              fstat(s.fd, &st) == 0 ? IdentityOf(s.fd, st) : FileIdentity());
-  }
+    return fstat(fd, &st) == 0 ? IdentityOf(fd, st) : FileIdentity();
+  });
 }
+
 std::string g_last_failure;
 void (*g_activity_hook)() = nullptr;
 

@@ -120,19 +120,14 @@ bool IsDirectory(HANDLE file) {
          (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-// The standard streams as they are now.
 void LookAtTheStandardStreams() {
-  constexpr struct {
-    DWORD which;
-    platform::Holder holder;
-  } kStreams[] = {{STD_OUTPUT_HANDLE, platform::Holder::kStandardOutput},
-                  {STD_INPUT_HANDLE, platform::Holder::kStandardInput},
-                  {STD_ERROR_HANDLE, platform::Holder::kStandardError}};
-  for (const auto& s : kStreams) {
-    HANDLE stream = GetStdHandle(s.which);
-    const bool none = stream == INVALID_HANDLE_VALUE || stream == nullptr;
-    held.HoldStandardStream(s.holder, none ? FileIdentity() : IdentityOf(stream));
-  }
+  held.HoldStandardStreams([](platform::Holder stream) {
+    HANDLE handle = GetStdHandle(stream == platform::Holder::kStandardOutput  ? STD_OUTPUT_HANDLE
+                                 : stream == platform::Holder::kStandardInput ? STD_INPUT_HANDLE
+                                                                              : STD_ERROR_HANDLE);
+    const bool none = handle == INVALID_HANDLE_VALUE || handle == nullptr;
+    return none ? FileIdentity() : IdentityOf(handle);
+  });
 }
 
 bool IsFolder(std::u16string_view part) {
