@@ -43,7 +43,7 @@ struct Machine {
   int monitor_fd = -1;      // where the monitor writes
   bool keys_typed = false;  // whether standard input is a terminal
   int first_row = 0;        // the terminal's row of the screen's row 0
-  bool typed = false;       // whether a person types the keys (KbdTyped)
+  bool typed = false;       // a person types the keys: a terminal, or a test's (KbdTyped)
   // Whether the screen's rows go to standard output as text at the end.
   bool transcript = true;
   std::unique_ptr<KeySource> keys;
