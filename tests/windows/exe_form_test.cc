@@ -190,6 +190,25 @@ TEST_F(ExeFormTest, AKeyThatCannotBeStoredIsNotTaken) {
   }
 }
 
+// A paste that arrives in pieces, as over any remote link: the keys that
+// came with a refused one are dropped up to the console's first pause, so
+// that the rest of the paste never ends the name and empties a file.
+TEST_F(ExeFormTest, APasteInPiecesWithARefusedKeyEndsNoName) {
+  folder_.Write("in.txt", "a\r\n");
+  folder_.Write("report.txt", "keep me\r\n");
+  auto term = Start({"-P"});
+  term->Send(std::string("in.txt") + kEnter);
+  ASSERT_TRUE(term->WaitForText("OutPut File.....:")) << term->ScreenText();
+  ASSERT_TRUE(term->WaitFor([&] { return term->CursorRow() == kStartRow + 2; }));
+  term->SendInPieces({"report€", ".txt" + std::string(kEnter)}, 10);
+  EXPECT_FALSE(term->WaitFor([&] { return term->Exited(); }, 1000)) << term->ScreenText();
+  EXPECT_EQ(folder_.Read("report.txt"), "keep me\r\n");
+  term->Send(std::string("\x01") + "out.pas" + kEnter);  // Ctrl-A erases the answer
+  EXPECT_EQ(term->WaitExit(), 0) << term->ScreenText();
+  EXPECT_EQ(folder_.Read("out.pas"), "Write('a');\r\n");
+  EXPECT_EQ(folder_.Read("report.txt"), "keep me\r\n");
+}
+
 TEST_F(ExeFormTest, CtrlCAtAPromptWritesCaretCAndEndsWith255) {
   auto term = Start({"-SL"});
   term->Send("in");

@@ -3,6 +3,8 @@
 // them.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "wine_session.h"
 
 namespace e2e {
@@ -39,6 +41,22 @@ TEST(ExePipedTest, KeysTheConsoleCannotHoldAreRefusedBeforeAnythingIsWritten) {
   EXPECT_EQ(exe.code, 1);
   EXPECT_EQ(exe.err.rfind("lindra: keys, line 2: ", 0), 0u) << exe.err;
   EXPECT_FALSE(folder.Exists("out€.pps"));
+}
+
+// Keys that cannot be read (standard input a folder) are no end of the
+// keys: the program ends with the DOS error number of the failed read and
+// one line on standard error, before any name is taken, as the POSIX
+// program does.
+TEST(ExePipedTest, KeysThatCannotBeReadEndTheProgramWithTheirErrorNumber) {
+  Folder folder;
+  folder.Write("in.txt", "a\r\n");
+  Piped exe = RunExeReadingFrom(folder, {"-SL"}, ".");
+  EXPECT_NE(exe.code, 0);
+  EXPECT_EQ(exe.err.rfind("lindra: keys: ", 0), 0u) << exe.err;
+  EXPECT_EQ(exe.err.find('\n'), exe.err.size() - 1) << exe.err;  // one line
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()),
+                          std::filesystem::directory_iterator()),
+            1);
 }
 
 // The notices after the summary are the POSIX program's, each line ended
