@@ -13,6 +13,7 @@
 #include "fuzz/fuzz_check.h"
 #include "platform/hosted/command_tail.h"
 #include "platform/posix/host.h"
+#include "platform/posix/testing/typed_keys.h"
 #include "runtime/command_line.h"
 
 namespace {

@@ -14,6 +14,7 @@
 
 #include "fuzz/fuzz_check.h"
 #include "platform/posix/host.h"
+#include "platform/posix/testing/typed_keys.h"
 #include "screen/uncrunch.h"
 
 namespace {

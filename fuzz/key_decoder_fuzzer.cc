@@ -18,6 +18,7 @@
 #include <string>
 
 #include "fuzz/fuzz_check.h"
+#include "platform/keys.h"
 #include "platform/posix/key_decoder.h"
 
 namespace {
@@ -34,6 +35,10 @@ bool IsPcKey(uint16_t key) {
   // Any character code, 7Fh too: DEL arrives as Backspace, but the house
   // sign, the glyph of 7Fh, types it.
   if (scan == 0) return true;
+  if (key == kKeyEnter || key == kKeyBackspace || key == kKeyTab || key == kKeyEsc ||
+      key == kKeyRefused) {
+    return true;
+  }
   if (ch != 0) return false;
   switch (scan) {
     case 0x47:
@@ -64,12 +69,15 @@ void CheckKeys(const Keys& keys, size_t from) {
 
 // A byte below 80h other than Esc, arriving between keys, is a key at once.
 void FeedChecked(host::KeyDecoder& decoder, uint8_t byte, Keys& keys) {
-  const bool between_keys = !decoder.pending();
+  const bool between_keys = !decoder.pending() && !decoder.in_paste();
   const size_t before = keys.size();
   decoder.Feed(byte, keys);
   CheckKeys(keys, before);
   if (between_keys && byte < 0x80 && byte != kEsc) {
-    const uint16_t want = (byte == 0x7F || byte == 0x08) ? 0x0008 : byte;
+    const uint16_t want = (byte == 0x7F || byte == 0x08) ? kKeyBackspace
+                          : byte == '\r'                 ? kKeyEnter
+                          : byte == '\t'                 ? kKeyTab
+                                                         : byte;
     FUZZ_CHECK(keys.size() == before + 1 && keys.back() == want, "a plain byte is its key");
   }
 }
@@ -99,21 +107,27 @@ bool WaitsWithLoneEsc(const host::KeyDecoder& decoder) {
   host::KeyDecoder probe = decoder;
   Keys out;
   probe.Timeout(out);
-  return out.size() == 1 && out.front() == kEsc;
+  return out.size() == 1 && out.front() == kKeyEsc;
 }
 
 // Feeds an awaited answer.  Of the sequence that it cuts short, at most a
-// lone Esc can become a key; the answer itself never does.
+// lone Esc can become a key, and a character cut short a refused key; the
+// answer itself never gives one.
 void FeedAnswer(host::KeyDecoder& decoder, const Answer& answer, Keys& keys) {
+  if (decoder.in_paste()) return;  // the loose decoder's paste takes it as pasted bytes
   const bool lone_esc = WaitsWithLoneEsc(decoder);
+  host::KeyDecoder probe = decoder;
+  Keys cut_short;
+  probe.Feed(kEsc, cut_short);
+  const size_t refused = cut_short.size() == 1 && cut_short.front() == kKeyRefused ? 1 : 0;
   const int awaited = decoder.answers_awaited();
   FUZZ_CHECK(awaited > 0, "the answer is awaited");
   const size_t before = keys.size();
   for (char c : answer.bytes) decoder.Feed(static_cast<uint8_t>(c), keys);
   if (lone_esc) {
-    FUZZ_CHECK(keys.size() == before + 1 && keys.back() == kEsc, "a waiting Esc is the Esc key");
+    FUZZ_CHECK(keys.size() == before + 1 && keys.back() == kKeyEsc, "a waiting Esc is the Esc key");
   } else {
-    FUZZ_CHECK(keys.size() == before, "an awaited answer makes no key");
+    FUZZ_CHECK(keys.size() == before + refused, "an awaited answer makes no key");
   }
   FUZZ_CHECK(!decoder.pending(), "the answer is complete");
   FUZZ_CHECK(decoder.answers_awaited() == awaited - 1, "one answer less is awaited");
@@ -146,6 +160,12 @@ struct Decoders {
   // The asking decoder waits between keys: an unfinished sequence is given
   // its Timeout first, in the plain decoder too, so the two stay alike.
   void Answered(const Answer& answer) {
+    // A terminal answers between pastes, never inside one.
+    for (host::KeyDecoder* d : {&plain, &asking, &loose}) {
+      if (!d->in_paste()) continue;
+      for (char c : std::string("\x1b[201~")) Send(static_cast<uint8_t>(c));
+      break;
+    }
     if (plain.pending() || asking.pending()) {
       plain.Timeout(plain_keys);
       asking.Timeout(asking_keys);

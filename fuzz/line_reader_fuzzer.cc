@@ -6,7 +6,7 @@
 // plain byte-by-byte model of the line rules.  The same bytes are read
 // again with a Ctrl-Z and junk behind them, which must change nothing, and
 // once more with a read error part-way, before which every line must still
-// be right; a conversion of them with ConvertLine must write the model's
+// be right; a conversion of them with ConvertLines must write the model's
 // lines between a prefix and a suffix.  What the reader notes for the
 // notices after a conversion (cut lines, a Unix text file) must be the
 // model's too.
@@ -67,7 +67,7 @@ Lines ModelLines(const std::string& bytes) {
 // and that one is no CR (a Unix text file); the LFs among the first 255
 // bytes before it, the ones that the file's one line keeps.
 struct Notes {
-  uint32_t cut_lines = 0;
+  uint64_t cut_lines = 0;
   bool unix_file = false;
   int lfs_kept = 0;
   bool operator==(const Notes&) const = default;
@@ -159,7 +159,7 @@ Reading ReadAll(const std::string& path, size_t max_lines, BufferIndex size) {
   FUZZ_CHECK(path.size() <= 255, "the scratch path fits a name");
   name.length = static_cast<uint8_t>(path.size());
   memcpy(name.text, path.data(), path.size());
-  OpenForReading(f, name, size);
+  OpenForReading(f, name, kLinesDos, size);
   FUZZ_CHECK(IOResultCode() == 0, "the scratch file opens for reading");
   for (;;) {
     const bool end = AtEndOfFile(f);
@@ -187,7 +187,7 @@ Reading ReadAll(const std::string& path, size_t max_lines, BufferIndex size) {
     r.lines.push_back(Text(line));
     FUZZ_CHECK(r.lines.size() <= max_lines, "no more lines than the input holds");
   }
-  r.notes.cut_lines = f.notes.cut_lines;
+  r.notes.cut_lines = f.cut_lines;
   r.notes.unix_file = f.notes.lf_seen && !f.notes.cr_seen;
   r.notes.lfs_kept = r.notes.unix_file ? f.notes.lfs_kept : 0;
   if (!r.failed) {
@@ -254,19 +254,21 @@ String Str(const std::string& text) {
 }
 
 // Converts the file at path to the scratch output the way the conversion
-// run does, a line at a time with ConvertLine; returns the output's bytes.
+// run does, some lines at a time with ConvertLines (one, then up to seven
+// more in turn); returns the output's bytes.
 std::string ConvertAll(const std::string& path, const ScratchFile& scratch, BufferIndex size,
                        const std::string& prefix, const std::string& suffix, size_t max_lines) {
   static TextFile in, out;  // big: kept out of the stack
   IOResultCode();
-  OpenForReading(in, Str(path), size);
+  static Conversion conversion;
+  OpenForReading(in, Str(path), kLinesDos, size);
   CreateForWriting(out, Str(scratch.Output()), size);
   FUZZ_CHECK(IOResultCode() == 0, "the scratch files open");
-  String line;
+  SetConversion(conversion, Str(prefix), Str(suffix), kEscapeNone);
   size_t lines = 0;
-  while (!AtEndOfFile(in)) {
-    ConvertLine(in, line, out, Str(prefix), Str(suffix));
-    FUZZ_CHECK(++lines <= max_lines, "no more lines than the input holds");
+  for (uint32_t most = 1; !AtEndOfFile(in); most = most % 8 + 1) {
+    lines += ConvertLines(in, out, conversion, most);
+    FUZZ_CHECK(lines <= max_lines, "no more lines than the input holds");
   }
   CloseFile(in);
   CloseFile(out);

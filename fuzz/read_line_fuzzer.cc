@@ -14,12 +14,12 @@
 
 #include "fuzz/fuzz_check.h"
 #include "platform/posix/host.h"
-#include "platform/posix/keyboard.h"
+#include "platform/posix/testing/typed_keys.h"
 #include "runtime/console.h"
 
 namespace {
 
-constexpr uint16_t kEnter = 0x000D;
+constexpr uint16_t kEnter = 0x1C0D;
 constexpr size_t kMaxLine = 126;
 
 // The editing keys over a line buffer that outlives each line: what it still
@@ -76,9 +76,7 @@ class LineModel {
 // they hold, then Enters.  No byte gives more than one key, so one key more
 // than there are bytes is always an Enter of the ended input.
 std::vector<uint16_t> KeysOf(const std::string& typed) {
-  host::Keyboard keyboard = host::Keyboard::TypedForTest();
-  keyboard.FeedForTest(reinterpret_cast<const uint8_t*>(typed.data()),
-                       static_cast<int>(typed.size()));
+  host::TypedKeys keyboard(typed);
   std::vector<uint16_t> keys(typed.size() + 1);
   for (uint16_t& key : keys) key = keyboard.Read();
   FUZZ_CHECK(keys.back() == kEnter, "the ended input gives Enter");

@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 
 source scripts/packages.sh
 install_missing_packages cmake g++ make pkg-config libgtest-dev libgmock-dev libvterm-dev dosbox \
-  googletest g++-aarch64-linux-gnu qemu-user g++-mingw-w64-x86-64 wine64 wine
+  googletest g++-aarch64-linux-gnu qemu-user g++-mingw-w64-x86-64 wine64 wine fp-compiler
 
 jobs=$(nproc)
 run_suite() {

@@ -16,6 +16,7 @@
 #include "platform/posix/dos_files.h"
 #include "platform/posix/host.h"
 #include "platform/posix/testing/failing_disk.h"
+#include "platform/posix/testing/typed_keys.h"
 
 namespace {
 

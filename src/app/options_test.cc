@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/posix/host.h"
+#include "platform/posix/testing/typed_keys.h"
 #include "runtime/console.h"
 
 namespace {

@@ -54,8 +54,21 @@ void TurnSpinner() {
 
 }  // namespace
 
-// Every file operation is followed by the I/O check.
+// The lines after one whose spinner count is spin that leave the spinner
+// as it is: up to the next of lines 51, 101, 151 and 201 of a cycle.
+uint32_t QuietLinesAfter(int16_t spin) {
+  const int16_t next = spin < 51 ? 51 : spin < 101 ? 101 : spin < 151 ? 151 : 201;
+  return static_cast<uint32_t>(next - spin - 1);
+}
+
+// What each line becomes: the style's prefix and suffix around the line as
+// it stands.
+Conversion Lines;
+
+// Every file operation is followed by the I/O check.  The spinner turns
+// before a line is read, and the lines up to its next turn go in one call.
 void ConvertLines() {
+  SetConversion(Lines, Style.Prefix, Style.Suffix, kEscapeNone);
   SpinCount = 0;
   LineCount = 1;
   for (;;) {
@@ -65,8 +78,12 @@ void ConvertLines() {
     LineCount++;
     SpinCount++;
     TurnSpinner();
-    ConvertLine(InFile, Line, OutFile, Style.Prefix, Style.Suffix);
+    // This line and the quiet ones behind it; fewer at the end of the
+    // input, or behind a line that was cut.
+    const uint32_t converted = ConvertLines(InFile, OutFile, Lines, 1 + QuietLinesAfter(SpinCount));
     IO_CHECK();
+    LineCount += converted - 1;
+    SpinCount = static_cast<int16_t>(SpinCount + converted - 1);
   }
   CloseFile(InFile);
   IO_CHECK();
@@ -115,13 +132,21 @@ void Add(Notice& n, const char* text) {
   while (*text != '\0' && n.length < kNoticeMax) n.text[n.length++] = static_cast<uint8_t>(*text++);
 }
 
-void AddNumber(Notice& n, uint32_t value) {
-  char digits[11];
+// In 16-bit pieces: the DOS program has no 64-bit division.
+void AddNumber(Notice& n, uint64_t value) {
+  char digits[21];
   int i = sizeof digits - 1;
   digits[i] = '\0';
   do {
-    digits[--i] = static_cast<char>('0' + value % 10);
-    value /= 10;
+    uint64_t quotient = 0;
+    uint32_t rest = 0;
+    for (int shift = 48; shift >= 0; shift -= 16) {
+      const uint32_t part = rest << 16 | static_cast<uint32_t>(value >> shift & 0xFFFF);
+      quotient = quotient << 16 | part / 10;
+      rest = part % 10;
+    }
+    digits[--i] = static_cast<char>('0' + rest);
+    value = quotient;
   } while (value != 0);
   Add(n, digits + i);
 }
@@ -130,7 +155,7 @@ void AddNumber(Notice& n, uint32_t value) {
 // text file (LFs and no CR: it was read as one line) and for lines cut at
 // 255 characters.  The exit code stays 0: the conversion is what the line
 // rules say.
-void NoteWhatTheRulesPassedOver(const ReadNotes& notes) {
+void NoteWhatTheRulesPassedOver(const ReadNotes& notes, uint64_t cut_lines) {
   if (notes.lf_seen && !notes.cr_seen) {
     Notice n;
     Add(n, "lindra: the input looks like a Unix text file (LF line ends, no CR): ");
@@ -139,12 +164,12 @@ void NoteWhatTheRulesPassedOver(const ReadNotes& notes) {
     Add(n, ", as only CR ends a line here; convert it first, e.g. with unix2dos or sed 's/$/\\r/'");
     NoteForTheEnd(n.text, n.length);
   }
-  if (notes.cut_lines > 0) {
+  if (cut_lines > 0) {
     Notice n;
     Add(n, "lindra: ");
-    AddNumber(n, notes.cut_lines);
-    Add(n, notes.cut_lines == 1 ? " line longer than 255 characters was cut to 255"
-                                : " lines longer than 255 characters were cut to 255");
+    AddNumber(n, cut_lines);
+    Add(n, cut_lines == 1 ? " line longer than 255 characters was cut to 255"
+                          : " lines longer than 255 characters were cut to 255");
     NoteForTheEnd(n.text, n.length);
   }
 }
@@ -158,5 +183,5 @@ void RunConversion() {
   ConvertLines();
   CursorOn();
   ShowSummary();
-  NoteWhatTheRulesPassedOver(InFile.notes);
+  NoteWhatTheRulesPassedOver(InFile.notes, InFile.cut_lines);
 }

@@ -13,6 +13,7 @@
 #include "app/options.h"
 #include "app/state.h"
 #include "platform/posix/host.h"
+#include "platform/posix/testing/typed_keys.h"
 #include "runtime/system.h"
 
 namespace {

@@ -2,16 +2,14 @@
 
 namespace platform {
 
-bool HoldsNothingToSpoil(bool character_device, bool terminal) {
-  return character_device && !terminal;
-}
-
 const char* HeldCause(Holder holder) {
   switch (holder) {
     case Holder::kInputFile:
       return "the output is the input file";
     case Holder::kOutputFile:
       return "the output is already being written";
+    case Holder::kRunInput:
+      return "the output is one of the run's inputs";
     case Holder::kStandardOutput:
       return "the output is the program's own standard output";
     case Holder::kStandardInput:

@@ -5,7 +5,7 @@
 namespace platform {
 namespace {
 
-constexpr uint8_t kCr = 0x0D, kLf = 0x0A, kCtrlZ = 0x1A;
+constexpr uint8_t kCr = kCharEnter, kLf = 0x0A, kCtrlZ = kCharCtrlZ;
 
 bool IsControlCode(uint32_t c) { return c < 0x20 || c == 0x7F; }
 
@@ -31,13 +31,10 @@ bool IsInvisible(char32_t c) {
 // Characters whose bytes a message escapes, as it does control codes.
 bool IsEscapedCharacter(char32_t c) { return IsC1Control(c) || IsInvisible(c); }
 
-// The control codes that the line editor acts on: Ctrl-A, Ctrl-D, Ctrl-F,
-// Backspace, Ctrl-S and Esc.  It drops every other one below 20h (7Fh it
-// keeps as a character), so a line that holds one would not be the line as
-// it came.
-bool IsDroppedControlCode(uint8_t b) {
-  return b < 0x20 && b != 0x01 && b != 0x04 && b != 0x06 && b != 0x08 && b != 0x13 && b != 0x1B;
-}
+// The line editor drops every control code below 20h that is no editing
+// key (7Fh it keeps as a character), so a line that holds one would not be
+// the line as it came.
+bool IsDroppedControlCode(uint8_t b) { return b < kFirstPrintable && !IsEditingControl(b); }
 
 }  // namespace
 
@@ -165,7 +162,7 @@ bool KeyStream::Take(uint16_t* key) {
     return true;
   }
   if (ended_) {
-    *key = kEnterKey;
+    *key = kKeyEnter;
     return true;
   }
   return false;
@@ -273,14 +270,14 @@ bool KeyStream::AddKey(uint16_t key) {
   // not a key without a character.
   const uint8_t ch = static_cast<uint8_t>(key);
   if (ch >= 0x20) char_count_++;
-  if (char_count_ > kMaxLineChars || key_count_ + 1 >= kMaxLineKeys) return Refuse(Fault::kTooLong);
+  if (char_count_ > kAnswerLength || key_count_ + 1 >= kMaxLineKeys) return Refuse(Fault::kTooLong);
   keys_[key_count_++] = key;
   return true;
 }
 
 bool KeyStream::EndLine(bool with_enter) {
   if (line_fault_ != Fault::kNone) return Refuse(line_fault_);
-  if (with_enter) keys_[key_count_++] = kEnterKey;  // room is kept for it
+  if (with_enter) keys_[key_count_++] = kKeyEnter;  // room is kept for it
   ready_count_ = key_count_;
   next_key_ = 0;
   key_count_ = 0;
@@ -311,7 +308,7 @@ uint16_t KeyStream::Describe(char* out, uint16_t size) const {
   w.Text(": ");
   if (fault_ == Fault::kTooLong) {
     w.Text("longer than the ");
-    w.Number(kMaxLineChars);
+    w.Number(kAnswerLength);
     w.Text(" characters a line holds");
   } else {
     DescribeCharacter(w);

@@ -23,14 +23,10 @@
 
 #include <stdint.h>
 
+#include "platform/keys.h"
 #include "platform/utf8.h"
 
 namespace platform {
-
-// The Enter key as it comes from a file: a character code, no scan code.
-constexpr uint16_t kEnterKey = 0x000D;
-// The characters one line of input holds, as the line editor keeps them.
-constexpr uint16_t kMaxLineChars = 126;
 
 class KeyStream {
  public:
@@ -68,7 +64,7 @@ class KeyStream {
  private:
   // Keys of a line, including those without a character: room for a
   // full line and as many again.
-  static constexpr uint16_t kMaxLineKeys = 2 * kMaxLineChars + 2;
+  static constexpr uint16_t kMaxLineKeys = 2 * kAnswerLength + 2;
   // The line's bytes kept for the message.
   static constexpr uint16_t kMaxTextBytes = 160;
 

@@ -11,7 +11,7 @@ namespace {
 using Encoding = KeyStream::Encoding;
 using Fault = KeyStream::Fault;
 
-constexpr uint16_t kEnter = 0x000D;
+constexpr uint16_t kEnter = kKeyEnter;
 
 // What a host does: takes every key there is, feeds the next byte when
 // there is none, and ends the input after the last byte.  The keys come with

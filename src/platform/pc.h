@@ -59,18 +59,17 @@ uint16_t VidShow();
 
 // ---- Keyboard -------------------------------------------------------------
 
-// Waits for the next key: its character code in the low byte, its scan code
-// in the high byte (0 for keys that only have a character).  Keys without a
-// character code have a low byte of 0.  Returns 0 when a Ctrl-Break cut the
-// wait short.  A key that the host cannot give as the character typed is
-// refused there as a full line refuses one: the bell, and the keys typed
-// ahead with it dropped (KbdFlush).
+// Waits for the next key, as platform/keys.h names them: its character code
+// in the low byte, its scan code in the high byte.  Returns 0 when a
+// Ctrl-Break cut the wait short, and kKeyRefused for a key that the host
+// cannot give as it was typed (the line editor refuses it).
 uint16_t KbdRead();
 // Ctrl-Break: set whenever it is pressed, cleared only by KbdClearBreak.
 bool KbdBreakHit();
 void KbdClearBreak();
-// Drops every key typed ahead: at a terminal also what it is still sending
-// in the same burst, such as the rest of a paste.
+// Drops every key typed ahead, and what keeps arriving with them up to the
+// keyboard's first pause (about 50 ms without a key), however long that
+// takes: the rest of a paste or of keys typed ahead.
 void KbdFlush();
 // Takes over and gives back the Ctrl-Break key (INT 1Bh).
 void KbdTakeOverBreak();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/posix/host.h"
+#include "platform/posix/testing/typed_keys.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include "runtime/console.h"
 
+#include "platform/keys.h"
 #include "platform/pc.h"
 #include "runtime/system.h"
 
@@ -11,7 +12,6 @@ constexpr uint8_t kBell = 0x07;
 constexpr uint8_t kBackspace = 0x08;
 constexpr uint8_t kLineFeed = 0x0A;
 constexpr uint8_t kReturn = 0x0D;
-constexpr uint8_t kMaxLine = 126;
 constexpr uint16_t kSourceUnit = 4;
 
 // Where the console writes: the cursor of page 0, read at the start of each
@@ -102,25 +102,33 @@ void Write(const uint8_t* bytes, uint16_t count) {
   End(c);
 }
 
-// ReadLine's editing keys, by their character codes.
-constexpr uint8_t kCtrlA = 0x01;  // erase the whole line, as Esc
-constexpr uint8_t kCtrlD = 0x04;  // bring back one character of the kept text
-constexpr uint8_t kCtrlF = 0x06;  // bring back all of it
-constexpr uint8_t kCtrlS = 0x13;  // erase one character, as Backspace
-constexpr uint8_t kEscape = 0x1B;
-// Codes below this are control keys: never stored in a line.
-constexpr uint8_t kFirstPrintable = 0x20;
-
 // The line buffer of ReadLine outlives each call: what it still holds is the
 // kept text that Ctrl-D and Ctrl-F bring back.
-uint8_t line_buffer[kMaxLine];
+uint8_t line_buffer[kAnswerLength];
 uint8_t last_line_end = 0;
 
+// A key that cannot be taken (one the host refused, one past a full
+// answer): the bell, and the keys that came with it dropped, those typed
+// ahead and what keeps arriving up to the keyboard's next pause.  So a paste
+// or keys typed ahead with a refused key never end a name, while a key typed
+// on its own after the bell is taken.
+void Refuse() {
+  VidBeep();
+  KbdFlush();
+}
+
+// The next key's character; has_char is false for a key without one and
+// for a refused key, which has been dealt with.
 uint8_t ReadKeyChar(bool* has_char) {
   CheckBreak();
   Show();  // the cursor where the key will be echoed
   uint16_t key = KbdRead();
   CheckBreak();
+  if (key == kKeyRefused) {
+    Refuse();
+    *has_char = false;
+    return 0;
+  }
   *has_char = (key & 0xFF) != 0;
   return static_cast<uint8_t>(key & 0xFF);
 }
@@ -210,47 +218,42 @@ void ReadLine(String& s) {
     uint8_t ch = ReadKeyChar(&has_char);
     if (!has_char) continue;  // cursor and function keys
     Cursor c = Begin();
-    if (ch == kReturn) {
+    if (ch == kCharEnter) {
       const uint8_t end[] = {kReturn, kLineFeed};
       PutBytes(c, end, sizeof end);
       End(c);
       break;
     }
     switch (ch) {
-      case kBackspace:
-      case kCtrlS:
+      case kCharBackspace:
+      case kCharCtrlS:
         if (pos > 0) {
           pos--;
           EchoErase(c);
         }
         break;
-      case kEscape:
-      case kCtrlA:
+      case kCharEsc:
+      case kCharCtrlA:
         while (pos > 0) {
           pos--;
           EchoErase(c);
         }
         break;
-      case kCtrlD:
-      case kCtrlF:
+      case kCharCtrlD:
+      case kCharCtrlF:
         do {
           if (pos >= kept) break;
           PutByte(c, line_buffer[pos++]);
-        } while (ch == kCtrlF);
+        } while (ch == kCharCtrlF);
         break;
       default:
         if (ch < kFirstPrintable) break;
-        if (pos < kMaxLine) {
+        if (pos < kAnswerLength) {
           line_buffer[pos++] = ch;
           PutByte(c, ch);
           if (pos > kept) kept = pos;
         } else {
-          // The line is full: the key is refused as the host refuses a key
-          // that it cannot take, with the bell, and the keys typed ahead
-          // with it are dropped, so that a longer paste never ends a name
-          // cut short.
-          VidBeep();
-          KbdFlush();
+          Refuse();  // a longer paste never ends a name cut short
         }
         break;
     }

@@ -34,8 +34,9 @@ void WriteCount(uint64_t n);
 void WriteNewLine();
 
 // One line from the keyboard, without its end, echoed in TextAttr; at most
-// 126 characters.  A character key on a full line is refused: the bell
-// sounds and the keys typed ahead are dropped.
+// kAnswerLength characters.  A key that the host refused (kKeyRefused) and
+// a character key on a full line are refused here: the bell sounds and the
+// keys that came with it are dropped.
 void ReadLine(String& s);
 
 #endif  // LINDRA_RUNTIME_CONSOLE_H_

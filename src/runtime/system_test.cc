@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/posix/host.h"
+#include "platform/posix/testing/typed_keys.h"
 
 namespace {
 

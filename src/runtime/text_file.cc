@@ -5,22 +5,19 @@
 
 namespace {
 
-constexpr uint8_t kCr = 0x0D;
-constexpr uint8_t kLf = 0x0A;
-constexpr uint8_t kCtrlZ = 0x1A;
-constexpr uint16_t kMaxLine = 255;
+using line_scan_detail::Move;
 
-bool EndsLine(uint8_t b) { return b == kCr || b == kCtrlZ; }
+bool EndsDosLine(uint8_t b) { return b == kCr || b == kCtrlZ; }
 
 // Notes the LFs of the block just read for as long as no CR or Ctrl-Z has
 // come: after that a file is no Unix text file, and a block costs one test.
 void NoteLoneLfs(TextFile& f) {
   ReadNotes& notes = f.notes;
   if (notes.ended) return;
-  BufferIndex i = 0;
+  BufferIndex i = f.pos;
   for (; i < f.end && notes.bytes_before + i < kMaxLine; i++) {
     const uint8_t b = f.buffer[i];
-    if (EndsLine(b)) break;
+    if (EndsDosLine(b)) break;
     if (b == kLf) {
       notes.lf_seen = true;
       notes.lfs_kept++;
@@ -28,7 +25,7 @@ void NoteLoneLfs(TextFile& f) {
   }
   for (; i < f.end; i++) {
     const uint8_t b = f.buffer[i];
-    if (EndsLine(b)) {
+    if (EndsDosLine(b)) {
       notes.ended = true;
       notes.cr_seen = b == kCr;
       return;
@@ -40,15 +37,43 @@ void NoteLoneLfs(TextFile& f) {
 }
 
 // Refills an empty read buffer; false at the end of the file or on failure.
+// The rule is decided by the first block that holds a line end, before any
+// line of it is taken; an LF left over from a CR at the end of the last
+// block is passed; the line ends of the block are found.
 bool Refill(TextFile& f) {
-  uint32_t got = 0;
-  uint16_t error = DosRead(f.handle, f.buffer, f.size, &got);
-  f.pos = 0;
-  f.end = static_cast<BufferIndex>(error == 0 && got <= f.size ? got : 0);
-  if (error != 0) SetIOResult(error);
-  f.ends.Forget();
-  NoteLoneLfs(f);
-  return f.end > 0;
+  f.ends_known = false;
+  for (;;) {
+    uint32_t got = 0;
+    uint16_t error = DosRead(f.handle, f.buffer, f.size, &got);
+    f.pos = 0;
+    f.end = static_cast<BufferIndex>(error == 0 && got <= f.size ? got : 0);
+    if (error != 0) SetIOResult(error);
+    if (f.end == 0) {
+      f.lf_pending = false;
+      if (f.rule == kLinesDetect) f.rule = kLinesDos;
+      return false;
+    }
+    f.fetched += f.end;
+    if (f.rule == kLinesDetect) {
+      const uint32_t at = FindFirstLineEnd(f.buffer, 0, f.end);
+      if (at < f.end) f.rule = f.buffer[at] == kLf ? kLinesUnix : kLinesDos;
+    }
+    if (f.rule == kLinesDos) NoteLoneLfs(f);
+    if (f.lf_pending) {
+      f.lf_pending = false;
+      if (f.buffer[0] == kLf) f.pos = 1;
+    }
+    if (f.pos == f.end) continue;
+    if (kFileLineEnds && f.size >= kLineEndsFrom) {
+      if constexpr (kFileLineEnds) {
+        f.stop =
+            static_cast<BufferIndex>(FindLineEnds(f.buffer, f.end, LineMark(f.rule), f.ends.at));
+      }
+      f.next_end = 0;
+      f.ends_known = true;
+    }
+    return true;
+  }
 }
 
 void Flush(TextFile& f) {
@@ -60,368 +85,206 @@ void Flush(TextFile& f) {
   f.pos = 0;
 }
 
-// ---- Taking a line out of the buffer, 16 bytes at a time -------------------
-
-constexpr unsigned kChunk = 16;
-
-#if defined(__SSE2__)
-
-typedef char Chunk __attribute__((vector_size(kChunk)));
-
-// The offset of the first CR or Ctrl-Z of the 16 bytes at from, or kChunk;
-// given a place, the 16 bytes are also copied there.
-unsigned ScanChunk(const uint8_t* from, uint8_t* to = nullptr) {
-  Chunk bytes;
-  __builtin_memcpy(&bytes, from, kChunk);
-  if (to != nullptr) __builtin_memcpy(to, &bytes, kChunk);
-  Chunk ends = (bytes == kCr) | (bytes == kCtrlZ);
-  unsigned marks = static_cast<unsigned>(__builtin_ia32_pmovmskb128(ends));
-  return marks == 0 ? kChunk : static_cast<unsigned>(__builtin_ctz(marks));
-}
-
-// The same for the 32 bytes at from, which are all copied to to: one test
-// for two chunks.
-unsigned ScanPair(const uint8_t* from, uint8_t* to) {
-  Chunk first, second;
-  __builtin_memcpy(&first, from, kChunk);
-  __builtin_memcpy(&second, from + kChunk, kChunk);
-  __builtin_memcpy(to, &first, kChunk);
-  __builtin_memcpy(to + kChunk, &second, kChunk);
-  const Chunk ends_first = (first == kCr) | (first == kCtrlZ);
-  const Chunk ends_second = (second == kCr) | (second == kCtrlZ);
-  const unsigned marks = static_cast<unsigned>(__builtin_ia32_pmovmskb128(ends_first)) |
-                         static_cast<unsigned>(__builtin_ia32_pmovmskb128(ends_second)) << 16;
-  return marks == 0 ? 2 * kChunk : static_cast<unsigned>(__builtin_ctz(marks));
-}
-
-#else  // a machine word at a time
-
-// A machine word, for looking at several bytes at once.
-using Word = uintptr_t;
-constexpr unsigned kWordsPerChunk = kChunk / sizeof(Word);
-
-static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "byte n of a word is bits 8n to 8n+7");
-static_assert(kChunk % sizeof(Word) == 0, "whole words");
-
-constexpr Word kOnes = static_cast<Word>(~Word{0}) / 0xFF;  // 01h in every byte
-constexpr Word kHighBits = kOnes << 7;                      // 80h in every byte
-
-// 80h in the bytes of w that are below n (n at most 80h), and possibly in
-// bytes above the first of them; the lowest one is always right.
-constexpr Word BytesBelow(Word w, uint8_t n) { return (w - kOnes * n) & ~w & kHighBits; }
-
-// The same for the bytes equal to b.
-constexpr Word BytesEqual(Word w, uint8_t b) { return BytesBelow(w ^ (kOnes * b), 1); }
-
-unsigned LowestByte(Word marks) {
-  if constexpr (sizeof(Word) > sizeof(unsigned)) {
-    return static_cast<unsigned>(__builtin_ctzll(marks)) / 8;
-  } else {
-    return static_cast<unsigned>(__builtin_ctz(marks)) / 8;
+// Appends bytes, writing out each block that they fill.
+void Put(TextFile& f, const uint8_t* bytes, uint32_t count) {
+  if (f.mode != kFileWriting) return;
+  while (count > 0) {
+    const uint32_t room = f.size - f.pos;
+    const uint32_t n = count < room ? count : room;
+    __builtin_memcpy(f.buffer + f.pos, bytes, n);
+    f.pos = static_cast<BufferIndex>(f.pos + n);
+    bytes += n;
+    count -= n;
+    if (f.pos == f.size) Flush(f);
   }
 }
 
-// The offset of the first CR or Ctrl-Z of the 16 bytes at from, or kChunk;
-// given a place, the 16 bytes are also copied there.  Text holds few
-// control characters, so the bytes are first tested for any below 20h, and
-// only then for the two.
-unsigned ScanChunk(const uint8_t* from, uint8_t* to = nullptr) {
-  Word words[kWordsPerChunk];
-  __builtin_memcpy(words, from, kChunk);
-  if (to != nullptr) __builtin_memcpy(to, words, kChunk);
-  Word below = 0;
-  for (Word w : words) below |= BytesBelow(w, 0x20);
-  if (below == 0) return kChunk;
-  for (unsigned k = 0; k < kWordsPerChunk; k++) {
-    Word marks = BytesEqual(words[k], kCr) | BytesEqual(words[k], kCtrlZ);
-    if (marks != 0) return k * sizeof(Word) + LowestByte(marks);
+// ---- Taking a line ------------------------------------------------------------
+
+// The place of the next line end in the block at or after f.pos, or f.end.
+uint32_t NextLineEnd(const TextFile& f) {
+  if constexpr (kFileLineEnds) {
+    if (f.ends_known) {
+      const uint32_t at = f.ends.at[f.next_end];
+      return at < f.end ? at : f.end;
+    }
   }
-  return kChunk;
+  return FindLineEnd(f.buffer, f.pos, f.end, LineMark(f.rule));
 }
 
-// The same for the 32 bytes at from, which are all copied to to.
-unsigned ScanPair(const uint8_t* from, uint8_t* to) {
-  const unsigned first = ScanChunk(from, to);
-  const unsigned second = ScanChunk(from + kChunk, to + kChunk);
-  return first < kChunk ? first : kChunk + second;
+// Takes the line at f.pos, which may go on over blocks: its first 255
+// characters go to text, the line end is passed; returns the length kept.
+// A longer line counts in cut_lines.  The count of the line's bytes is
+// 64 bits wide: a line of 4 GiB is as cut as one of 256 bytes.
+uint8_t TakeLine(TextFile& f, uint8_t* text) {
+  uint64_t taken = 0;    // the line's bytes so far, a CR that may end it included
+  bool cr_last = false;  // the last of them is a CR
+  for (;;) {
+    if (f.pos == f.end && !Refill(f)) break;
+    const uint32_t from = f.pos;
+    const uint32_t at = NextLineEnd(f);
+    const uint32_t n = at - from;
+    if (taken < kMaxLine) {
+      const uint32_t room = static_cast<uint32_t>(kMaxLine - taken);
+      __builtin_memcpy(text + taken, f.buffer + from, n < room ? n : room);
+    }
+    taken += n;
+    if (n > 0) cr_last = f.buffer[at - 1] == kCr;
+    f.pos = static_cast<BufferIndex>(at);
+    if (at == f.end) continue;  // the line goes on in the next block
+    if (f.buffer[at] == kLf && cr_last && f.rule == kLinesUnix) taken--;
+    f.pos = static_cast<BufferIndex>(PastLineEnd(f.buffer, at, f.end, &f.lf_pending));
+    if (f.pos != at) f.next_end++;
+    break;
+  }
+  if (taken > kMaxLine) {
+    f.cut_lines++;
+    return kMaxLine;
+  }
+  return static_cast<uint8_t>(taken);
 }
 
+// ---- Converting lines -----------------------------------------------------------
+
+// The line's text of n bytes at from, escaped or not, into the output's
+// buffer, as moves of kWidth bytes where it needs no escaping.
+template <unsigned kWidth, Escaping kEscaping>
+[[gnu::always_inline]] inline uint8_t* PutText(uint8_t* to, const uint8_t* from, uint32_t n) {
+  if (kEscaping == kEscapeNone || !NeedsEscape(from, n, kEscaping)) [[likely]] {
+    return Move<kWidth>(to, from, n);
+  }
+  bool outside = false;
+  to = WriteEscaped(to, from, n, kEscaping, &outside);
+  return EndEscaped(to, &outside);
+}
+
+// The lines of the block whose end is known, lies before its first Ctrl-Z
+// and has a byte behind it, for as long as the output's buffer has room
+// for a whole line and its moves: one copy of a known length each, in one
+// loop.  Returns the lines converted; stops after a line that was cut.
+template <unsigned kWidth, Escaping kEscaping, LineRule kRule>
+[[gnu::always_inline]] inline uint32_t ConvertKnownLines(TextFile& in, TextFile& out,
+                                                         const Conversion& c, uint32_t most) {
+  if constexpr (kFileLineEnds) {
+    const uint8_t* const b = in.buffer;
+    const uint32_t* at = in.ends.at + in.next_end;
+    const uint32_t last = in.stop < in.end - 1u ? in.stop : in.end - 1u;
+    const uint32_t room_from = out.size - c.room;  // out.size > c.room: see ConvertLines
+    uint8_t* to = out.buffer + out.pos;
+    uint8_t* const to_last = out.buffer + room_from;
+    uint32_t pos = in.pos;
+    uint32_t done = 0;
+    bool lf_pending = false;  // never: each line end here has a byte behind it
+    while (done < most && to <= to_last) {
+      const uint32_t stop = *at;
+      if (stop >= last) break;
+      uint32_t n = TextBefore(b, pos, stop, kRule);
+      const bool cut = n > kMaxLine;
+      if (cut) [[unlikely]]
+        n = kMaxLine;
+      to = Move<kWidth>(to, c.head, c.head_length);
+      to = PutText<kWidth, kEscaping>(to, b + pos, n);
+      to = Move<kWidth>(to, c.tail, c.tail_length);
+      pos = PastLineEnd(b, stop, in.end, &lf_pending);
+      at++;
+      done++;
+      if (cut) [[unlikely]] {
+        in.cut_lines++;
+        break;
+      }
+    }
+    in.pos = static_cast<BufferIndex>(pos);
+    in.next_end = static_cast<uint32_t>(at - in.ends.at);
+    out.pos = static_cast<BufferIndex>(to - out.buffer);
+    return done;
+  }
+  return 0;
+}
+
+template <unsigned kWidth, Escaping kEscaping>
+[[gnu::always_inline]] inline uint32_t ConvertKnownLinesOf(TextFile& in, TextFile& out,
+                                                           const Conversion& c, uint32_t most) {
+  return in.rule == kLinesUnix ? ConvertKnownLines<kWidth, kEscaping, kLinesUnix>(in, out, c, most)
+                               : ConvertKnownLines<kWidth, kEscaping, kLinesDos>(in, out, c, most);
+}
+
+template <unsigned kWidth>
+[[gnu::always_inline]] inline uint32_t ConvertKnownLinesWith(TextFile& in, TextFile& out,
+                                                             const Conversion& c, uint32_t most) {
+  switch (c.escaping) {
+    case kEscapePpl:
+      return ConvertKnownLinesOf<kWidth, kEscapePpl>(in, out, c, most);
+    case kEscapePascal:
+      return ConvertKnownLinesOf<kWidth, kEscapePascal>(in, out, c, most);
+    default:
+      return ConvertKnownLinesOf<kWidth, kEscapeNone>(in, out, c, most);
+  }
+}
+
+[[gnu::noinline]] uint32_t ConvertKnownLines16(TextFile& in, TextFile& out, const Conversion& c,
+                                               uint32_t most) {
+  return ConvertKnownLinesWith<16>(in, out, c, most);
+}
+
+#if defined(__x86_64__)
+[[gnu::noinline, gnu::target("avx2")]] uint32_t ConvertKnownLines32(TextFile& in, TextFile& out,
+                                                                    const Conversion& c,
+                                                                    uint32_t most) {
+  return ConvertKnownLinesWith<32>(in, out, c, most);
+}
 #endif
 
-int Min(int a, int b) { return a < b ? a : b; }
+// The way of a conversion's line for this processor, chosen on the first call.
+using ConvertKnownLinesFunction = uint32_t (*)(TextFile&, TextFile&, const Conversion&, uint32_t);
 
-// The slow way of TakeLine, a byte at a time from i, where the line's
-// byte i goes to s.text[d]; for the few bytes that chunks cannot take.
-BufferIndex TakeLineBytes(const TextFile& f, int i, int d, String& s) {
-  const int end = f.end;
-  for (; i < end && !EndsLine(f.buffer[i]); i++) {
-    if (d < kMaxLine) s.text[d++] = f.buffer[i];
-  }
-  s.length = static_cast<uint8_t>(d);
-  return static_cast<BufferIndex>(i);
+ConvertKnownLinesFunction ChooseConvertKnownLines() {
+#if defined(__x86_64__)
+  if (VectorWidth() == 32) return ConvertKnownLines32;
+#endif
+  return ConvertKnownLines16;
 }
 
-// The index of the CR or Ctrl-Z that ends the line from f.pos on, or f.end,
-// for a line that has filled s: the rest of it is dropped.  As in TakeLine,
-// a chunk may reach past f.end.
-BufferIndex SkipLine(const TextFile& f) {
-  const int end = f.end;
-  const int size = f.size;
-  int i = f.pos;
-  for (; i < end && i + static_cast<int>(kChunk) <= size; i += kChunk) {
-    unsigned at = ScanChunk(f.buffer + i);
-    if (at < kChunk) return static_cast<BufferIndex>(Min(i + static_cast<int>(at), end));
-  }
-  while (i < end && !EndsLine(f.buffer[i])) i++;
-  return static_cast<BufferIndex>(Min(i, end));
-}
-
-// Appends to s the bytes of the line from f.pos on, as far as s has room,
-// and returns the index of the CR or Ctrl-Z that ends the line, or f.end
-// when the line goes on past the buffer.
-//
-// The bytes go 16 at a time: each chunk is copied whole and then looked at,
-// and only the bytes up to the line's end are counted.  A chunk may reach
-// past f.end into bytes left over from an earlier block: an end found there
-// counts as f.end.  The last bytes of the buffer go as its last 16 bytes,
-// of which those before i belong to this line and are in s already, so they
-// go to the same place again.  What chunks cannot take (a line that starts
-// in the last 16 bytes, or nears 255) goes a byte at a time.
-BufferIndex TakeLine(const TextFile& f, String& s) {
-  const int last_chunk = f.size - kChunk;
-  const int start = f.pos;
-  int i = start;         // the next byte of the buffer to look at
-  int d = s.length;      // where byte i goes in s
-  unsigned at = kChunk;  // the line's end in the chunk at i
-  // The chunk at i must lie in the buffer, start before f.end and fit in s.
-  const int last = Min(Min(last_chunk, f.end - 1), start + (kMaxLine - kChunk) - d);
-  if (i <= last) {
-    const uint8_t* from = f.buffer + i;
-    const uint8_t* const final = f.buffer + last;
-    uint8_t* to = s.text + d;
-    while ((at = ScanChunk(from, to)) == kChunk) {
-      from += kChunk;
-      to += kChunk;
-      if (from > final) break;
+// One line of a conversion by the way that takes any line: into a string
+// first, then to the output through its buffer.  False when a failure is
+// pending, with nothing written for the line; *cut tells whether it was.
+bool ConvertOneLine(TextFile& in, TextFile& out, const Conversion& c, bool* cut) {
+  uint8_t text[kMaxLine];
+  const uint64_t cut_before = in.cut_lines;
+  const uint8_t n = TakeLine(in, text);
+  if (IOFailurePending()) return false;
+  *cut = in.cut_lines != cut_before;
+  Put(out, c.head, c.head_length);
+  if (c.escaping == kEscapeNone) {
+    Put(out, text, n);
+  } else {
+    // In pieces that fit a small buffer.
+    constexpr uint32_t kPiece = 32;
+    uint8_t escaped[EscapedMost(kPiece)];
+    bool outside = false;
+    for (uint32_t i = 0; i < n; i += kPiece) {
+      const uint32_t piece = n - i < kPiece ? n - i : kPiece;
+      uint8_t* end = WriteEscaped(escaped, text + i, piece, c.escaping, &outside);
+      Put(out, escaped, static_cast<uint32_t>(end - escaped));
     }
-    i = static_cast<int>(from - f.buffer);
-    d = static_cast<int>(to - s.text);
+    uint8_t* end = EndEscaped(escaped, &outside);
+    Put(out, escaped, static_cast<uint32_t>(end - escaped));
   }
-  if (at == kChunk && i < static_cast<int>(f.end)) {
-    // The rest of the buffer, as its last chunk, which starts back bytes
-    // before i.
-    const int back = i - last_chunk;
-    if (back <= 0 || start > last_chunk || d - back + kChunk > kMaxLine) {
-      return TakeLineBytes(f, i, d, s);
-    }
-    i = last_chunk;
-    d -= back;
-    at = ScanChunk(f.buffer + i, s.text + d);
-  }
-  int stop = Min(i + static_cast<int>(at), f.end);
-  s.length = static_cast<uint8_t>(d + (stop - i));
-  return static_cast<BufferIndex>(stop);
-}
-
-// A whole line, for one whose end, or its 256th byte, lies in the buffer
-// with a byte behind it, as nearly every line of a large block does: the
-// chunks need no check against the buffer's end, and the CR's LF is there.
-// The first 224 bytes go as pairs of chunks, then a chunk, then the last
-// chunk of 255 bytes, which starts at byte 255 - 16.  False for a longer
-// line, which has then filled s, its further bytes to be dropped.  Given a
-// place too, the bytes are also copied there, where 256 bytes may be
-// written.
-template <bool kAlso>
-bool TakeWholeLine(TextFile& f, String& s, uint8_t* also) {
-  constexpr unsigned kPairs = 7 * 2 * kChunk;  // 224
-  constexpr unsigned kLastChunk = kMaxLine - kChunk;
-  const uint8_t* const from = f.buffer + f.pos;
-  unsigned length = 0;
-  unsigned at;
-  for (;;) {
-    if (kAlso) __builtin_memcpy(also + length, from + length, 2 * kChunk);
-    at = ScanPair(from + length, s.text + length);
-    if (at < 2 * kChunk) break;
-    length += 2 * kChunk;
-    if (length == kPairs) {
-      if (kAlso) __builtin_memcpy(also + length, from + length, kChunk);
-      at = ScanChunk(from + length, s.text + length);
-      if (at == kChunk) {
-        length = kLastChunk;
-        if (kAlso) __builtin_memcpy(also + length, from + length, kChunk);
-        at = ScanChunk(from + length, s.text + length);
-      }
-      break;
-    }
-  }
-  length += at;
-  if (length == kMaxLine && !EndsLine(from[kMaxLine])) {
-    s.length = kMaxLine;
-    f.pos = static_cast<BufferIndex>(f.pos + kMaxLine);
-    return false;
-  }
-  s.length = static_cast<uint8_t>(length);
-  f.pos = static_cast<BufferIndex>(f.pos + length);
-  if (f.buffer[f.pos] == kCtrlZ) return true;
-  f.pos++;  // past the CR, and past an LF right behind it
-  if (f.buffer[f.pos] == kLf) f.pos++;
+  Put(out, c.tail, c.tail_length);
   return true;
 }
 
-// ReadLineFrom for a line that may cross blocks: s holds its first bytes
-// already.  A line of more than 255 bytes is noted as cut.
-void ReadLineRest(TextFile& f, String& s) {
-  uint32_t taken = s.length;  // the line's bytes so far
-  for (;;) {
-    if (f.pos == f.end && !Refill(f)) break;
-    const BufferIndex from = f.pos;
-    const BufferIndex stop = s.length == kMaxLine ? SkipLine(f) : TakeLine(f, s);
-    taken += stop - from;
-    f.pos = stop;
-    if (stop == f.end) continue;  // the line goes on in the next block
-    if (f.buffer[stop] == kCtrlZ) break;
-    f.pos++;  // past the CR, and past an LF right behind it
-    if (f.pos == f.end && !Refill(f)) break;
-    if (f.buffer[f.pos] == kLf) f.pos++;
-    break;
-  }
-  if (taken > kMaxLine && f.notes.cut_lines != ~uint32_t{0}) f.notes.cut_lines++;
-}
-
-// ---- The line ends of a large block, and the lines between them ------------
-
-#if defined(__SSE2__)
-
-// Bit i set where byte i of the 64 at from is a CR or a Ctrl-Z.
-inline uint64_t EndMarks(const uint8_t* from) {
-  uint64_t marks = 0;
-#pragma GCC unroll 4
-  for (unsigned k = 0; k < 4; k++) {
-    Chunk bytes;
-    __builtin_memcpy(&bytes, from + k * kChunk, kChunk);
-    const Chunk ends = (bytes == kCr) | (bytes == kCtrlZ);
-    marks |= static_cast<uint64_t>(static_cast<unsigned>(__builtin_ia32_pmovmskb128(ends)))
-             << (k * kChunk);
-  }
-  return marks;
-}
-
-#else
-
-inline uint64_t EndMarks(const uint8_t* from) {
-  uint64_t marks = 0;
-  for (unsigned i = 0; i < 64; i++) marks |= static_cast<uint64_t>(EndsLine(from[i])) << i;
-  return marks;
-}
-
-#endif
-
-// Fills f.ends with the places of the CRs and Ctrl-Zs of the block, 64
-// bytes at a time.  Each group's places go three at a time with no test of
-// how many there are (a group of text rarely holds more): a place is
-// written at every step, and the count moves on only for a real one.  The bytes of the last group
-// past f.end, left over from an earlier block, are masked off.
-// (A template, so that a build without line ends compiles none of this.)
-template <typename File>
-[[gnu::noinline]] void FindLineEnds(File& f) {
-  if constexpr (kFileLineEnds) {
-    static_assert(kFileBufferSize % 64 == 0, "whole groups of 64 bytes");
-    auto& ends = f.ends;
-    const uint32_t end = f.end;
-    uint32_t n = 0;
-    for (uint32_t base = 0; base < end; base += 64) {
-      uint64_t marks = EndMarks(f.buffer + base);
-      if (end - base < 64) marks &= (uint64_t{1} << (end - base)) - 1;
-      constexpr uint64_t kTop = uint64_t{1} << 63;  // a place for a step with no mark left
-      do {
-#pragma GCC unroll 3
-        for (unsigned step = 0; step < 3; step++) {
-          ends.at[n] = base + static_cast<uint32_t>(__builtin_ctzll(marks | kTop));
-          n += marks != 0;
-          marks &= marks - 1;
-        }
-      } while (marks != 0);
-    }
-    ends.at[n] = ends.kPastAny;
-    ends.next = 0;
-    ends.found = true;
-  }
-}
-
-// Copies the n bytes at from (at most 255) to to and to the line's text,
-// as moves of 16 bytes: the first kFixed bytes whatever n is, so that a
-// line of the usual lengths goes with no test of its length, then the rest
-// up to n, of which the last move ends at byte n of the text.  Up to
-// kFixed, or n + 16, bytes at to may be written.
-constexpr unsigned kFixed = 160;
-
-inline void CopyLine(uint8_t* to, String& line, const uint8_t* from, unsigned n) {
-#pragma GCC unroll 16
-  for (unsigned i = 0; i < kFixed; i += kChunk) {
-    uint8_t bytes[kChunk];
-    __builtin_memcpy(bytes, from + i, kChunk);
-    __builtin_memcpy(to + i, bytes, kChunk);
-    __builtin_memcpy(line.text + i, bytes, kChunk);
-  }
-  if (n > kFixed) [[unlikely]] {
-    for (unsigned i = kFixed; i < n; i += kChunk) {
-      if (i > kMaxLine - kChunk) i = n - kChunk;
-      uint8_t bytes[kChunk];
-      __builtin_memcpy(bytes, from + i, kChunk);
-      __builtin_memcpy(to + i, bytes, kChunk);
-      __builtin_memcpy(line.text + i, bytes, kChunk);
-    }
-  }
-  line.length = static_cast<uint8_t>(n);
-}
-
-// ConvertLine where the line's end is known from the block's line ends,
-// lies in the block with a byte behind it, and the line's moves stay in
-// both buffers: one copy of a known length.  False, having done nothing
-// but find the line ends, where not.
-template <typename File>
-bool ConvertKnownLine(File& in, String& line, File& out, const String& prefix, const String& suffix,
-                      uint32_t room) {
-  using text_file_detail::MoveText;
-  if constexpr (kFileLineEnds) {
-    if (in.mode == kFileReading && out.mode == kFileWriting &&
-        in.pos + kMaxLine + 1 <= kFileBufferSize && out.size - out.pos >= room) {
-      if (!in.ends.found) FindLineEnds(in);
-      const uint32_t* const at = in.ends.at;
-      uint32_t k = in.ends.next;
-      while (at[k] < in.pos) k++;  // past lines read another way
-      in.ends.next = k;
-      const uint32_t stop = at[k];
-      const uint32_t length = stop - in.pos;
-      if (length <= kMaxLine && stop + 1 < in.end) {
-        uint8_t* to = out.buffer + out.pos;
-        MoveText(to, prefix.text, prefix.length);
-        to += prefix.length;
-        CopyLine(to, line, in.buffer + in.pos, length);
-        to += length;
-        MoveText(to, suffix.text, suffix.length);
-        to += suffix.length;
-        to[0] = kCr;
-        to[1] = kLf;
-        out.pos = static_cast<BufferIndex>(to + 2 - out.buffer);
-        uint32_t next = stop;
-        if (in.buffer[stop] == kCr) next += 1 + (in.buffer[stop + 1] == kLf);
-        in.pos = static_cast<BufferIndex>(next);
-        in.ends.next = k + 1;
-        return true;
-      }
-    }
-  }
-  return false;
-}
-
-void Open(TextFile& f, const String& name, FileMode mode, BufferIndex size) {
+void Open(TextFile& f, const String& name, FileMode mode, LineRule rule, BufferIndex size) {
   f.name = name;
   f.size = size;
   f.pos = 0;
   f.end = 0;
+  f.rule = rule;
+  f.lf_pending = false;
+  f.ends_known = false;
+  f.cut_lines = 0;
+  f.fetched = 0;
   f.notes = ReadNotes();
-  f.ends.Forget();
+  f.notes.ended = rule != kLinesDos;
   f.mode = kFileClosed;
   uint16_t error = mode == kFileReading ? DosOpen(name.text, name.length, &f.handle)
                                         : DosCreate(name.text, name.length, &f.handle);
@@ -434,12 +297,12 @@ void Open(TextFile& f, const String& name, FileMode mode, BufferIndex size) {
 
 }  // namespace
 
-void OpenForReading(TextFile& f, const String& name, BufferIndex size) {
-  Open(f, name, kFileReading, size);
+void OpenForReading(TextFile& f, const String& name, LineRule rule, BufferIndex size) {
+  Open(f, name, kFileReading, rule, size);
 }
 
 void CreateForWriting(TextFile& f, const String& name, BufferIndex size) {
-  Open(f, name, kFileWriting, size);
+  Open(f, name, kFileWriting, kLinesDos, size);
 }
 
 bool AtEndOfFileRefilling(TextFile& f) {
@@ -451,59 +314,49 @@ bool AtEndOfFileRefilling(TextFile& f) {
 void ReadLineFrom(TextFile& f, String& s) {
   s.length = 0;
   if (f.mode != kFileReading) return;
-  if (kFileBufferSize > kMaxLine + 1 && f.end - f.pos > kMaxLine + 1 &&
-      TakeWholeLine<false>(f, s, nullptr)) {
-    return;
-  }
-  ReadLineRest(f, s);
+  s.length = TakeLine(f, s.text);
 }
 
-void ConvertLine(TextFile& in, String& line, TextFile& out, const String& prefix,
-                 const String& suffix) {
-  using text_file_detail::MoveText;
-  // Room for the moves of prefix, line and suffix, each up to 16 bytes past
-  // its end, and CR LF.
-  const uint32_t room = prefix.length + suffix.length + kMaxLine + 3 * 16 + 2;
-  if (ConvertKnownLine(in, line, out, prefix, suffix, room)) return;
-  if (kFileBufferSize >= 4 * 256 && in.mode == kFileReading && out.mode == kFileWriting &&
-      in.end - in.pos > kMaxLine + 1 && out.size - out.pos >= room) {
-    uint8_t* to = out.buffer + out.pos;
-    MoveText(to, prefix.text, prefix.length);
-    to += prefix.length;
-    line.length = 0;
-    // A longer line has filled line, and the rest of it is passed over.
-    if (!TakeWholeLine<true>(in, line, to)) ReadLineRest(in, line);
-    to += line.length;
-    MoveText(to, suffix.text, suffix.length);
-    to += suffix.length;
-    to[0] = kCr;
-    to[1] = kLf;
-    out.pos = static_cast<BufferIndex>(to + 2 - out.buffer);
-    return;
-  }
-  ReadLineFrom(in, line);
-  if (IOFailurePending()) return;
-  WriteTo(out, prefix);
-  WriteTo(out, line);
-  WriteTo(out, suffix);
-  EndLineTo(out);
+void WriteTo(TextFile& f, const String& s) { Put(f, s.text, s.length); }
+
+void EndLineTo(TextFile& f) {
+  static constexpr uint8_t kLineEnd[] = {kCr, kLf};
+  Put(f, kLineEnd, sizeof kLineEnd);
 }
 
-[[gnu::noinline]] void CopyBytes(uint8_t* to, const uint8_t* from, unsigned n) {
-  __builtin_memcpy(to, from, n);
+void SetConversion(Conversion& c, const String& prefix, const String& suffix, Escaping escaping) {
+  c.escaping = escaping;
+  c.head_length = prefix.length;
+  __builtin_memcpy(c.head, prefix.text, prefix.length);
+  c.tail_length = static_cast<uint16_t>(suffix.length + 2);
+  __builtin_memcpy(c.tail, suffix.text, suffix.length);
+  c.tail[suffix.length] = kCr;
+  c.tail[suffix.length + 1] = kLf;
+  const uint32_t text = escaping == kEscapeNone ? kMaxLine : EscapedMost(kMaxLine);
+  c.room = c.head_length + text + c.tail_length + 3 * kScanSlack;
 }
 
-void PutFlushing(TextFile& f, const uint8_t* bytes, uint16_t count) {
-  if (f.mode != kFileWriting) return;
-  while (count > 0) {
-    const uint32_t room = f.size - f.pos;
-    const uint16_t n = static_cast<uint16_t>(count < room ? count : room);
-    CopyBytes(f.buffer + f.pos, bytes, n);
-    f.pos = static_cast<BufferIndex>(f.pos + n);
-    bytes += n;
-    count = static_cast<uint16_t>(count - n);
-    if (f.pos == f.size) Flush(f);
+uint32_t ConvertLines(TextFile& in, TextFile& out, const Conversion& c, uint32_t most) {
+  uint32_t done = 0;
+  while (done < most) {
+    if (AtEndOfFile(in) || IOFailurePending()) break;
+    if (kFileLineEnds && in.ends_known && out.mode == kFileWriting && out.size > c.room) {
+      static const ConvertKnownLinesFunction convert = ChooseConvertKnownLines();
+      const uint64_t cut_before = in.cut_lines;
+      const uint32_t n = convert(in, out, c, most - done);
+      done += n;
+      if (in.cut_lines != cut_before) break;
+      // None for a line that ends with the block, or behind its first
+      // Ctrl-Z, or one that the output's buffer has no room for: it goes
+      // the other way, which fills the buffer and writes it out.
+      if (n > 0) continue;
+    }
+    bool cut = false;
+    if (!ConvertOneLine(in, out, c, &cut)) break;
+    done++;
+    if (cut) break;
   }
+  return done;
 }
 
 void CloseFile(TextFile& f) {

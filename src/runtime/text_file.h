@@ -1,17 +1,20 @@
 // Text files read and written line by line through a buffer of one host
 // block (kFileBlock: 128 bytes on DOS, 64 KiB on the other hosts), so that a
-// block goes to or from the system with no other copy and a line is scanned
-// and copied once on each side.  A failure sets the I/O result (system.h);
-// the caller's I/O check acts on it.
+// block goes to or from the system with no other copy.  A failure sets the
+// I/O result (system.h); the caller's I/O check acts on it.
 //
-// A conversion makes these calls for every line, so the work that stays in
-// the buffer is inline; only a block read or written goes to the system.
+// A conversion (ConvertLines) copies each line once, from the input's
+// buffer into the output's, between the prefix and the suffix: where the
+// line's end is known from the line ends of the block (line_scan.h), with
+// no scan of its own.
 #ifndef LINDRA_RUNTIME_TEXT_FILE_H_
 #define LINDRA_RUNTIME_TEXT_FILE_H_
 
 #include <stdint.h>
 
 #include "platform/pc.h"
+#include "runtime/escape.h"
+#include "runtime/line_scan.h"
 #include "runtime/pstring.h"
 
 enum FileMode : uint8_t { kFileClosed, kFileReading, kFileWriting };
@@ -31,15 +34,14 @@ struct BufferIndexOf<true> {
 using BufferIndex = BufferIndexOf<(kFileBufferSize > 0x7FFF)>::Type;
 static_assert(kFileBufferSize <= static_cast<BufferIndex>(~BufferIndex{0}) / 2,
               "a place in the buffer, and a place one past it, fit a BufferIndex");
-static_assert(kFileBufferSize >= 128 && kFileBufferSize % 32 == 0,
-              "the buffer holds whole chunks of the line scan");
+static_assert(kFileBufferSize >= 128 && kFileBufferSize % 64 == 0,
+              "the buffer holds whole groups of the line scan");
 
-// What reading found that the line rules pass over without a word, for the
-// notices after a conversion.  Until a CR or a Ctrl-Z comes, the file read
-// so far is one line: lfs_kept counts the LFs among its first 255 bytes, the
-// ones that line keeps.  cut_lines counts the lines cut at 255 characters.
+// What reading by the DOS rule found that it passes over without a word,
+// for the interactive program's notice after a conversion.  Until a CR or a
+// Ctrl-Z comes, the file read so far is one line: lfs_kept counts the LFs
+// among its first 255 bytes, the ones that line keeps.
 struct ReadNotes {
-  uint32_t cut_lines = 0;
   uint16_t bytes_before = 0;  // bytes before the block in the buffer, up to 255
   uint8_t lfs_kept = 0;
   bool lf_seen = false;  // an LF before the first CR or Ctrl-Z
@@ -47,26 +49,21 @@ struct ReadNotes {
   bool ended = false;    // a CR or a Ctrl-Z came: nothing more to note
 };
 
-// Where the lines of a large read buffer end: the places of its CRs and
-// Ctrl-Zs, in order, found for the whole block in one pass the first time a
-// conversion takes a line from it.  A conversion's line is then a copy of a
-// known length: no scan and no test at every few bytes of the line.  DOS's
-// buffer of one record is too small for it to pay, and holds none.
+// The line ends of the block in the buffer (FindLineEnds), for a buffer
+// large enough for them to pay: a line is then a copy of a known length.
+// DOS's buffer of one record holds none.
 constexpr bool kFileLineEnds = kFileBufferSize >= 4 * 256;
+// The smallest part of the buffer in use for which they are found (a test
+// may read through a smaller part, as DOS does).
+constexpr uint32_t kLineEndsFrom = 4 * 256;
 
 template <bool kHeld>
 struct LineEndsOf {
-  void Forget() {}
+  static constexpr uint32_t* at = nullptr;  // never used: the code that would is left out
 };
 template <>
 struct LineEndsOf<true> {
-  // The places found, then a mark past any place; a pass may also write
-  // a few entries behind the mark.
-  static constexpr uint32_t kPastAny = ~uint32_t{0};
-  bool found = false;  // at holds the places of the block in the buffer
-  uint32_t next = 0;   // the first entry that may lie at or after pos
-  uint32_t at[kFileBufferSize + 8];
-  void Forget() { found = false; }
+  uint32_t at[kFileBufferSize + kEndsSlack];
 };
 using LineEnds = LineEndsOf<kFileLineEnds>;
 
@@ -74,114 +71,76 @@ struct TextFile {
   String name;  // used whole, however long: a cut name would open another file
   uint16_t handle = 0;
   FileMode mode = kFileClosed;
+  // Reading: what ends a line.  Under kLinesDetect the first line end
+  // decides, and the field then holds the rule taken (kLinesDos for a file
+  // with no line end).
+  LineRule rule = kLinesDos;
+  bool lf_pending = false;             // a CR ended the last block: an LF first in the next is its
+  bool ends_known = false;             // ends holds the line ends of the block in the buffer
   BufferIndex size = kFileBufferSize;  // the part of the buffer in use
   BufferIndex pos = 0;                 // next byte to read, or bytes pending output
   BufferIndex end = 0;                 // bytes held by the buffer when reading
+  BufferIndex stop = 0;                // with ends_known: the block's first Ctrl-Z, or end
+  uint32_t next_end = 0;               // with ends_known: the entry of ends at or after pos
+  // Reading: the lines longer than 255 characters, cut to their first 255,
+  // so far; and the bytes read from the file so far.
+  uint64_t cut_lines = 0;
+  uint64_t fetched = 0;
   ReadNotes notes;
-  uint8_t buffer[kFileBufferSize];
+  // The scan and the moves may read and write a little past the bytes in use.
+  uint8_t buffer[kFileBufferSize + kScanSlack];
   [[no_unique_address]] LineEnds ends;
 };
 
-// Opens an existing file read-only; a failure only sets the I/O result.
-// The buffer moves size bytes at a time: the whole block, unless a test
-// asks for a smaller one (a multiple of 32, at least 128).
-void OpenForReading(TextFile& f, const String& name, BufferIndex size = kFileBufferSize);
+// Opens an existing file read-only, its lines ended by the rule given; a
+// failure only sets the I/O result.  The buffer moves size bytes at a
+// time: the whole block, unless a test asks for a smaller one (a multiple
+// of 64, at least 128).
+void OpenForReading(TextFile& f, const String& name, LineRule rule = kLinesDos,
+                    BufferIndex size = kFileBufferSize);
 // Creates the file, or empties an existing one.
 void CreateForWriting(TextFile& f, const String& name, BufferIndex size = kFileBufferSize);
 
-// The parts of the operations below that go to the system: AtEndOfFile
-// with a refill of the buffer, and appending bytes with a write of each
-// block that they fill.
-bool AtEndOfFileRefilling(TextFile& f);
-void PutFlushing(TextFile& f, const uint8_t* bytes, uint16_t count);
-
-// Copies n bytes with the run time's memcpy.  It is out of line so that the
-// compiler, which knows a string to be short, does not put a string move
-// instruction in its place: for the lengths of lines that is slower.
-void CopyBytes(uint8_t* to, const uint8_t* from, unsigned n);
-
 // True when no byte is left or the next byte is Ctrl-Z; consumes nothing.
+bool AtEndOfFileRefilling(TextFile& f);
 inline bool AtEndOfFile(TextFile& f) {
-  if (f.mode == kFileReading && f.pos < f.end) return f.buffer[f.pos] == 0x1A;
+  if (f.mode == kFileReading && f.pos < f.end) return f.buffer[f.pos] == kCtrlZ;
   return AtEndOfFileRefilling(f);
 }
 
-// The next line: the bytes up to CR, Ctrl-Z or the end of the file, of which
-// the first 255 are kept; then past CR and an LF right behind it.  A Ctrl-Z
-// is never read past.
+// The next line: the bytes up to its line end, Ctrl-Z or the end of the
+// file, of which the first 255 are kept; then past its line end.  A Ctrl-Z
+// is never read past.  A longer line counts in cut_lines.
 void ReadLineFrom(TextFile& f, String& s);
 
-namespace text_file_detail {
+// Appends the characters of s; CR LF.
+void WriteTo(TextFile& f, const String& s);
+void EndLineTo(TextFile& f);
 
-constexpr unsigned kMove = 16;
-// Room for any string moved as whole chunks of kMove bytes.
-constexpr uint32_t kWideRoom = 256;
+// ---- The conversion of a line -----------------------------------------------
 
-// Copies the n bytes of a string's text (at most 255) as whole moves of 16
-// bytes from its start; up to 16 bytes behind them at to may be written.
-// The moves read the string where its reader wrote it, 16 bytes at a time,
-// so each read is served from those writes in flight: a read across two of
-// them would wait until they reach memory.  Only a string of more than 240
-// bytes, whose last move would read past its text, ends with a move that
-// ends at byte n.
-inline void MoveText(uint8_t* to, const uint8_t* from, unsigned n) {
-  constexpr unsigned kLastWhole = 255 / kMove * kMove - kMove;  // 224
-  unsigned i = 0;
-  do {
-    __builtin_memcpy(to + i, from + i, kMove);
-    i += kMove;
-  } while (i < n && i <= kLastWhole);
-  if (i < n) __builtin_memcpy(to + n - kMove, from + n - kMove, kMove);
-}
+// What each input line becomes: the prefix, the line escaped as its
+// language needs, the suffix and CR LF.  The interactive program's styles
+// write the line as it stands (kEscapeNone); the PPL styles escape by
+// kEscapePpl and the Pascal ones by kEscapePascal where the output must
+// compile; -U never escapes.
+struct Conversion {
+  Escaping escaping = kEscapeNone;
+  uint8_t head_length = 0;
+  uint16_t tail_length = 0;
+  uint32_t room = 0;  // the output bytes that one line may take, moves included
+  // The prefix; the suffix and CR LF; each with room for moves past it.
+  uint8_t head[kMaxLine + kScanSlack];
+  uint8_t tail[kMaxLine + 2 + kScanSlack];
+};
+void SetConversion(Conversion& c, const String& prefix, const String& suffix, Escaping escaping);
 
-}  // namespace text_file_detail
-
-// Appends the characters of s.
-inline void WriteTo(TextFile& f, const String& s) {
-  using namespace text_file_detail;
-  if (f.mode == kFileWriting) {
-    const BufferIndex room = static_cast<BufferIndex>(f.size - f.pos);
-    // With room for any string the moves may write past its end: those
-    // bytes are not pending and are written over by the next ones.
-    if (kFileBufferSize > kWideRoom && room >= kWideRoom) {
-      MoveText(f.buffer + f.pos, s.text, s.length);
-      f.pos = static_cast<BufferIndex>(f.pos + s.length);
-      return;
-    }
-    // A buffer left short of full needs no write.  A short string goes as
-    // one move of 16 bytes where the buffer has room for them.
-    if (s.length < room) {
-      if (s.length <= kMove && room >= kMove) {
-        __builtin_memcpy(f.buffer + f.pos, s.text, kMove);
-      } else {
-        CopyBytes(f.buffer + f.pos, s.text, s.length);
-      }
-      f.pos = static_cast<BufferIndex>(f.pos + s.length);
-      return;
-    }
-  }
-  PutFlushing(f, s.text, s.length);
-}
-
-// Appends CR LF.
-inline void EndLineTo(TextFile& f) {
-  static constexpr uint8_t kLineEnd[] = {0x0D, 0x0A};
-  if (f.mode == kFileWriting && f.pos + 2u < f.size) {
-    f.buffer[f.pos] = kLineEnd[0];
-    f.buffer[f.pos + 1] = kLineEnd[1];
-    f.pos = static_cast<BufferIndex>(f.pos + 2);
-    return;
-  }
-  PutFlushing(f, kLineEnd, sizeof kLineEnd);
-}
-
-// One line of a conversion: the next line of in read into line, as
-// ReadLineFrom, and prefix, the line, suffix and CR LF appended to out, as
-// WriteTo and EndLineTo would, unless the read failed.  Where both buffers
-// have room, the line goes straight from the one to the other in the pass
-// that scans it (and to line beside).
-void ConvertLine(TextFile& in, String& line, TextFile& out, const String& prefix,
-                 const String& suffix);
+// Converts the next lines of in to out, at most `most` of them, and returns
+// how many it converted: fewer only when in has no line left
+// (AtEndOfFile), when a failure is pending (the I/O check follows), or
+// right after a line cut to 255 characters (in.cut_lines then counts it),
+// so that the caller knows the number of each cut line.
+uint32_t ConvertLines(TextFile& in, TextFile& out, const Conversion& c, uint32_t most);
 
 // Writes what is pending and closes.
 void CloseFile(TextFile& f);

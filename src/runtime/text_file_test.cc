@@ -102,7 +102,7 @@ class TextFileTest : public ::testing::TestWithParam<BufferIndex> {
   // lines than bytes, should the reader stop moving on.
   Lines ReadAll(const std::string& bytes) {
     Put(bytes);
-    OpenForReading(file_, name_, Size());
+    OpenForReading(file_, name_, kLinesDos, Size());
     EXPECT_EQ(IOResultCode(), 0);
     Lines lines;
     while (lines.size() <= bytes.size() && !AtEndOfFile(file_)) {
@@ -123,16 +123,17 @@ class TextFileTest : public ::testing::TestWithParam<BufferIndex> {
     Put(bytes);
     String out_name;
     StrAssign(out_name, (dir_ + "/out").c_str());
-    OpenForReading(file_, name_, Size());
+    OpenForReading(file_, name_, kLinesDos, Size());
     CreateForWriting(out, out_name, Size());
     EXPECT_EQ(IOResultCode(), 0);
-    const String prefix = Str(kPrefix), suffix = Str(kSuffix);
+    static Conversion conversion;
+    SetConversion(conversion, Str(kPrefix), Str(kSuffix), kEscapeNone);
     String line;
     for (size_t n = 0; n <= bytes.size() && !AtEndOfFile(file_); n++) {
       if (mixed && n % 3 == 2) {
         ReadLineFrom(file_, line);
       } else {
-        ConvertLine(file_, line, out, prefix, suffix);
+        ConvertLines(file_, out, conversion, 1);
       }
     }
     CloseFile(file_);
@@ -311,7 +312,8 @@ TEST_P(TextFileTest, ConvertsEveryLineWhereverEitherBufferStands) {
   String out_name;
   StrAssign(out_name, (dir_ + "/out").c_str());
   for (const auto& affix : kAffixes) {
-    const String prefix = Str(affix[0]), suffix = Str(affix[1]);
+    static Conversion conversion;
+    SetConversion(conversion, Str(affix[0]), Str(affix[1]), kEscapeNone);
     for (size_t lead = 0; lead < 40; lead += 6) {
       for (size_t n : kLengths) {
         std::string bytes = Text(lead, 'A') + "\r\n";
@@ -320,11 +322,10 @@ TEST_P(TextFileTest, ConvertsEveryLineWhereverEitherBufferStands) {
         }
         bytes += Text(n, 'e');
         Put(bytes);
-        OpenForReading(file_, name_, Size());
+        OpenForReading(file_, name_, kLinesDos, Size());
         CreateForWriting(out, out_name, Size());
         ASSERT_EQ(IOResultCode(), 0);
-        String line;
-        while (!AtEndOfFile(file_)) ConvertLine(file_, line, out, prefix, suffix);
+        while (!AtEndOfFile(file_)) ConvertLines(file_, out, conversion, 1);
         CloseFile(file_);
         CloseFile(out);
         ASSERT_EQ(IOResultCode(), 0);
@@ -377,7 +378,7 @@ TEST_P(TextFileTest, NotesUnixLineEndsAndCutLines) {
     if (c.unix_file) {
       EXPECT_EQ(notes.lfs_kept, c.lfs_kept) << c.what;
     }
-    EXPECT_EQ(notes.cut_lines, c.cut_lines) << c.what;
+    EXPECT_EQ(file_.cut_lines, c.cut_lines) << c.what;
   }
 }
 

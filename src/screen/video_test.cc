@@ -4,6 +4,7 @@
 
 #include "platform/pc.h"
 #include "platform/posix/host.h"
+#include "platform/posix/testing/typed_keys.h"
 
 namespace {
 

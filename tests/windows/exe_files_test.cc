@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "wine_session.h"
 
 namespace e2e {
@@ -17,7 +19,7 @@ TEST(ExeFilesTest, AnOutputThatNamesTheInputIsRefusedWithFiveAndTheInputKept) {
     Folder folder;
     folder.Write("in.txt", input);
     ASSERT_EQ(link(folder.Path("in.txt").c_str(), folder.Path("link.txt").c_str()), 0);
-    folder.Write("sub/.keep", "");
+    ASSERT_EQ(mkdir(folder.Path("sub").c_str(), 0755), 0);
     RunOptions options = LindraExe(folder, {"-SL"});
     options.stderr_to_pipe = true;
     PtyTerminal term(options);
@@ -75,6 +77,49 @@ TEST(ExeFilesTest, ANameThatWindowsWouldChangeIsRefusedBeforeAnythingIsOpened) {
       EXPECT_EQ(folder.Read("trail"), kept);
       EXPECT_EQ(folder.Read("sub/trail"), kept);
       EXPECT_FALSE(folder.Exists("out.pps"));
+    }
+  }
+}
+
+// Windows takes `.` and `..` out of a name before it looks at the disk, so
+// that `keep.txt\.` and `nonexist\..\keep.txt` opened and emptied keep.txt,
+// where no folder stands for the part before the dots.  Such a name is
+// refused before anything is opened, with the number that the POSIX program
+// gives for the same name (path not found, 3), as input and as output.
+TEST(ExeFilesTest, DotsAfterAFileOrAMissingFolderAreRefusedAsOnPosix) {
+  const std::string kept = "keep me\r\n";
+  for (const char* name : {"keep.txt\\.", "keep.txt/.", "keep.txt\\..", "keep.txt\\..\\keep.txt",
+                           "nonexist\\..\\keep.txt", "nonexist/../keep.txt",
+                           "sub\\nonexist\\..\\..\\keep.txt", "sub\\keep.txt\\.\\"}) {
+    for (const bool as_output : {true, false}) {
+      std::string posix_name = name;
+      std::replace(posix_name.begin(), posix_name.end(), '\\', '/');
+      const std::string keys =
+          as_output ? std::string("in.txt\n") + name + "\n" : std::string(name) + "\nout.pps\n";
+      const std::string posix_keys =
+          as_output ? "in.txt\n" + posix_name + "\n" : posix_name + "\nout.pps\n";
+      SCOPED_TRACE(std::string(as_output ? "output " : "input ") + "\"" + name + "\"");
+      int posix_code = -1;
+      for (const bool windows : {false, true}) {
+        Folder folder;
+        folder.Write("in.txt", "one\r\n");
+        folder.Write("keep.txt", kept);
+        ASSERT_EQ(mkdir(folder.Path("sub").c_str(), 0755), 0);
+        folder.Write("sub/keep.txt", kept);
+        Piped run = windows ? RunExePiped(folder, {"-SL"}, keys)
+                            : RunPosixPiped(folder, {"-SL"}, posix_keys);
+        if (!windows) {
+          posix_code = run.code;
+          EXPECT_EQ(run.code, 3) << "POSIX: " << run.err;
+        } else {
+          EXPECT_EQ(run.code, posix_code) << run.err;
+          const std::string line = std::string("lindra: ") + name + ": ";
+          EXPECT_EQ(run.err.rfind(line, 0), 0u) << run.err;
+        }
+        EXPECT_EQ(folder.Read("keep.txt"), kept) << (windows ? "Windows" : "POSIX");
+        EXPECT_EQ(folder.Read("sub/keep.txt"), kept) << (windows ? "Windows" : "POSIX");
+        EXPECT_FALSE(folder.Exists("out.pps")) << (windows ? "Windows" : "POSIX");
+      }
     }
   }
 }

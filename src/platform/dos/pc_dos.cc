@@ -168,27 +168,6 @@ bool SameName(const char* a, const char* b) {
   return true;
 }
 
-// The files that the program's handles hold, by their canonical names, so
-// that creating a file never empties one of them: whether it is being read
-// or written, and by whatever name.  A name that DOS cannot make canonical
-// is not held.
-struct HeldFile {
-  bool held = false;
-  uint16_t handle = 0;
-  char canonical[kNameBytes];
-};
-
-// DOS's usual FILES=20 leaves a program 15 handles of its own.
-constexpr int kMaxHeldFiles = 15;
-HeldFile held_files[kMaxHeldFiles];
-
-bool IsHeld(const char* canonical) {
-  for (const HeldFile& f : held_files) {
-    if (f.held && SameName(f.canonical, canonical)) return true;
-  }
-  return false;
-}
-
 uint16_t CloseHandle(uint16_t handle) {
   Regs r;
   r.ax = 0x3E00;
@@ -214,33 +193,52 @@ DeviceInfo DeviceOf(uint16_t handle) {
   return info;
 }
 
-// Whether a handle's file is a device that holds nothing to spoil (NUL),
-// which may be the output whoever else has it open.
-bool HoldsNothing(uint16_t handle) {
-  const DeviceInfo info = DeviceOf(handle);
-  return platform::HoldsNothingToSpoil(info.device, info.console);
+// Which file a name or a handle holds, as the held-files rule tells files
+// apart: a file by the canonical name DOS gives it (a name that DOS cannot
+// make canonical is told from no other), the console as itself.
+struct DosIdentity {
+  platform::FileKind kind;
+  bool known;
+  char canonical[kNameBytes];
+
+  bool Same(const DosIdentity& other) const {
+    if (kind != other.kind) return false;
+    if (kind == platform::FileKind::kTerminal) return true;
+    return known && other.known && SameName(canonical, other.canonical);
+  }
+};
+
+DosIdentity IdentityOfName(const Name& name) {
+  DosIdentity id;
+  id.kind = platform::FileKind::kStore;
+  id.known = Canonical(name, id.canonical);
+  return id;
 }
+
+// The identity of the file that name reaches, now open on handle: a device
+// is the console or keeps nothing (NUL).
+DosIdentity IdentityOfOpen(const DosIdentity& by_name, uint16_t handle) {
+  const DeviceInfo info = DeviceOf(handle);
+  if (!info.device) return by_name;
+  DosIdentity id;
+  id.kind = info.console ? platform::FileKind::kTerminal : platform::FileKind::kKeepsNothing;
+  id.known = false;
+  return id;
+}
+
+// DOS's usual FILES=20 leaves a program 15 handles of its own; and the
+// screen, which is the console.
+constexpr uint32_t kMaxHeldFiles = 16;
+platform::HeldFiles<DosIdentity,
+                    platform::FixedStorage<platform::HeldFile<DosIdentity>, kMaxHeldFiles>>
+    held_files;
 
 // Records the file of a handle just opened or created.  With no room left
-// the handle is closed again, so that no file is open unheld.  A device
-// that holds nothing is never held.
-uint16_t Hold(uint16_t handle, const char* canonical) {
-  if (canonical == nullptr || HoldsNothing(handle)) return 0;
-  for (HeldFile& f : held_files) {
-    if (f.held) continue;
-    f.held = true;
-    f.handle = handle;
-    for (uint8_t i = 0; i < kNameBytes; i++) f.canonical[i] = canonical[i];
-    return 0;
-  }
+// the handle is closed again, so that no file is open unheld.
+uint16_t Hold(const DosIdentity& id, platform::Holder holder, uint16_t handle) {
+  if (held_files.Hold(id, holder, handle)) return 0;
   CloseHandle(handle);
   return kDosTooManyOpenFiles;
-}
-
-void Release(uint16_t handle) {
-  for (HeldFile& f : held_files) {
-    if (f.held && f.handle == handle) f.held = false;
-  }
 }
 
 }  // namespace
@@ -372,33 +370,35 @@ uint16_t DosOpen(const uint8_t* name, uint8_t length, uint16_t* handle) {
   r.dx = Near(z.text);
   uint16_t error = Dos(r);
   if (error != 0) return error;
-  char canonical[kNameBytes];
-  bool known = Canonical(z, canonical);
-  if (uint16_t e = Hold(r.ax, known ? canonical : nullptr)) return e;
-  *handle = r.ax;
+  const uint16_t opened = r.ax;
+  const DosIdentity id = IdentityOfOpen(IdentityOfName(z), opened);
+  if (uint16_t e = Hold(id, platform::Holder::kInputFile, opened)) return e;
+  *handle = opened;
   return 0;
 }
 
 uint16_t DosCreate(const uint8_t* name, uint8_t length, uint16_t* handle) {
   Name z = Asciiz(name, length);
-  char canonical[kNameBytes];
-  bool known = Canonical(z, canonical);
-  if (known && IsHeld(canonical)) return kDosAccessDenied;  // creating it would empty it
+  // Creating a held file would empty it at once: the name is looked at
+  // before.
+  const DosIdentity by_name = IdentityOfName(z);
+  if (held_files.Refusal(by_name) != nullptr) return kDosAccessDenied;
   Regs r;
   r.ax = 0x3C00;
   r.cx = 0;  // no attributes: an ordinary file
   r.dx = Near(z.text);
   uint16_t error = Dos(r);
   if (error != 0) return error;
-  // The console as the output would write over the screen that shows the
-  // form, which is the console whatever the standard streams are (a device
-  // holds nothing to empty, so this check may come after the create).
-  if (DeviceOf(r.ax).console) {
-    CloseHandle(r.ax);
+  const uint16_t created = r.ax;
+  // A device holds nothing to empty, so the console, held as the screen,
+  // may be told only now.
+  const DosIdentity id = IdentityOfOpen(by_name, created);
+  if (held_files.Refusal(id) != nullptr) {
+    CloseHandle(created);
     return kDosAccessDenied;
   }
-  if (uint16_t e = Hold(r.ax, known ? canonical : nullptr)) return e;
-  *handle = r.ax;
+  if (uint16_t e = Hold(id, platform::Holder::kOutputFile, created)) return e;
+  *handle = created;
   return 0;
 }
 
@@ -429,7 +429,7 @@ uint16_t DosWrite(uint16_t handle, const uint8_t* buffer, uint32_t count, uint32
 }
 
 uint16_t DosClose(uint16_t handle) {
-  Release(handle);
+  held_files.Release(handle);
   return CloseHandle(handle);
 }
 
@@ -468,6 +468,12 @@ extern "C" void DosEndAtOnce() {
 namespace dos {
 
 void StartHost() {
+  // The screen that shows the form is the console, whatever the standard
+  // streams are: the console as the output would write over it.
+  DosIdentity console;
+  console.kind = platform::FileKind::kTerminal;
+  console.known = false;
+  held_files.HoldStandardStream(platform::Holder::kStandardOutput, console);
   input.is_file = StdinIsFile();
   dos_break_flag = 0;
 }

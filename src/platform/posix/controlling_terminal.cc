@@ -5,8 +5,8 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "platform/posix/keyboard.h"
 #include "platform/posix/terminal.h"
+#include "platform/posix/terminal_keys.h"
 
 namespace host {
 
@@ -29,7 +29,7 @@ bool QueryCursorThrough(int tty, int timeout_ms, int* col, int* row) {
   // A background job that changed the terminal's modes would be stopped.
   if (tcgetpgrp(tty) != getpgrp()) return false;
   if (!EnterRawMode(tty)) return false;
-  Keyboard answers(tty, true);
+  TerminalKeys answers(tty);
   const bool found = answers.QueryCursorPosition(tty, timeout_ms, col, row);
   if (!found) answers.DrainAnswers(timeout_ms);
   LeaveRawMode();

@@ -5,6 +5,7 @@
 #include <string.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,8 +13,8 @@
 #include <new>
 
 #include "platform/held_files.h"
+#include "platform/hosted/growing_storage.h"
 #include "platform/pc.h"
-#include "platform/posix/standard_streams.h"
 
 namespace host {
 namespace {
@@ -32,8 +33,6 @@ enum class Mode { kClosed, kReading, kWriting };
 struct Handle {
   Mode mode = Mode::kClosed;
   int fd = -1;
-  dev_t dev = 0;
-  ino_t ino = 0;
   // Not a regular file (a terminal, a pipe, a FIFO, a device): a read gives
   // what has arrived, as a DOS read from a device does.
   bool device = false;
@@ -48,6 +47,57 @@ struct Handle {
 };
 
 Handle g_handles[kMaxHandles];
+
+// Which file a descriptor holds, as the held-files rule tells files apart.
+struct FileIdentity {
+  platform::FileKind kind = platform::FileKind::kKeepsNothing;
+  dev_t dev = 0;  // a store: its device and inode
+  ino_t ino = 0;
+  // A terminal: its device, and whether it is the controlling terminal,
+  // which /dev/tty opens under a device number of its own.
+  dev_t rdev = 0;
+  bool controlling = false;
+
+  bool Same(const FileIdentity& other) const {
+    if (kind != other.kind) return false;
+    if (kind == platform::FileKind::kTerminal) {
+      return rdev == other.rdev || (controlling && other.controlling);
+    }
+    return dev == other.dev && ino == other.ino;
+  }
+};
+
+FileIdentity IdentityOf(int fd, const struct stat& st) {
+  FileIdentity id;
+  if (!S_ISCHR(st.st_mode)) {
+    id.kind = platform::FileKind::kStore;
+    id.dev = st.st_dev;
+    id.ino = st.st_ino;
+  } else if (isatty(fd)) {
+    id.kind = platform::FileKind::kTerminal;
+    id.rdev = st.st_rdev;
+    id.controlling = tcgetsid(fd) != -1;
+  }
+  return id;
+}
+
+platform::HeldFiles<FileIdentity, GrowingStorage<platform::HeldFile<FileIdentity>>> g_held;
+
+// The standard streams as they are now: a test may have put others in
+// their place since the last look.
+void LookAtTheStandardStreams() {
+  constexpr struct {
+    int fd;
+    platform::Holder holder;
+  } kStreams[] = {{STDOUT_FILENO, platform::Holder::kStandardOutput},
+                  {STDIN_FILENO, platform::Holder::kStandardInput},
+                  {STDERR_FILENO, platform::Holder::kStandardError}};
+  for (const auto& s : kStreams) {
+    struct stat st;
+    g_held.HoldStandardStream(s.holder,
+                              fstat(s.fd, &st) == 0 ? IdentityOf(s.fd, st) : FileIdentity());
+  }
+}
 std::string g_last_failure;
 void (*g_activity_hook)() = nullptr;
 
@@ -135,18 +185,6 @@ int OpenRetrying(const char* name, int flags, mode_t mode) {
   }
 }
 
-// Whether a handle holds the file st; *holder tells how.
-bool HeldByAHandle(const struct stat& st, platform::Holder* holder) {
-  for (const Handle& h : g_handles) {
-    if (h.mode != Mode::kClosed && h.dev == st.st_dev && h.ino == st.st_ino) {
-      *holder =
-          h.mode == Mode::kReading ? platform::Holder::kInputFile : platform::Holder::kOutputFile;
-      return true;
-    }
-  }
-  return false;
-}
-
 // One host read() or write() of a handle, retried after a signal; the
 // activity hook runs after every host call.
 ssize_t Transfer(int index, bool writing, uint8_t* data, size_t n) {
@@ -218,11 +256,12 @@ uint16_t Install(int index, Mode mode, int fd, const struct stat& st, const std:
   Handle& h = g_handles[index];
   h.mode = mode;
   h.fd = fd;
-  h.dev = st.st_dev;
-  h.ino = st.st_ino;
   h.device = !S_ISREG(st.st_mode);
   h.name = name;
   *handle = static_cast<uint16_t>(kFirstHandle + index);
+  g_held.Hold(IdentityOf(fd, st),
+              mode == Mode::kReading ? platform::Holder::kInputFile : platform::Holder::kOutputFile,
+              *handle);
   return 0;
 }
 
@@ -319,10 +358,9 @@ uint16_t FileCreate(const std::string& name, uint16_t* handle) {
   *handle = 0;
   Opening o;
   if (uint16_t e = OpenFile(name, O_WRONLY | O_CREAT, 0666, &o)) return e;
-  platform::Holder holder;
-  const bool holds_nothing = platform::HoldsNothingToSpoil(S_ISCHR(o.st.st_mode), isatty(o.fd));
-  if (!holds_nothing && (HeldByAHandle(o.st, &holder) || IsStandardStream(o.fd, o.st, &holder))) {
-    return Abandon(o.index, o.fd, name, kDosAccessDenied, platform::HeldCause(holder));
+  LookAtTheStandardStreams();
+  if (const char* cause = g_held.Refusal(IdentityOf(o.fd, o.st))) {
+    return Abandon(o.index, o.fd, name, kDosAccessDenied, cause);
   }
   // Devices and pipes cannot be truncated, nor need to be; nor does an
   // empty file, such as one just created.  On ext4 a truncation to nothing
@@ -461,7 +499,53 @@ uint16_t FileClose(uint16_t handle) {
   }
   std::string name = std::move(h->name);
   Release(*h);
+  g_held.Release(handle);
   return error == 0 ? 0 : Fail(name, error, error_errno);
+}
+
+namespace {
+
+// The identity of the file that name reaches now, following links; false
+// when it reaches none (*error: the errno).  A character device is opened
+// to tell a terminal, without waiting and without becoming the controlling
+// terminal.
+bool IdentityOfName(const std::string& name, FileIdentity* id, int* error) {
+  struct stat st;
+  if (stat(name.c_str(), &st) != 0) {
+    *error = errno;
+    return false;
+  }
+  if (!S_ISCHR(st.st_mode)) {
+    *id = IdentityOf(-1, st);
+    return true;
+  }
+  const int fd = OpenRetrying(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
+  if (fd < 0) {
+    *error = errno;
+    return false;
+  }
+  *id = IdentityOf(fd, st);
+  close(fd);
+  return true;
+}
+
+}  // namespace
+
+uint16_t FileHoldInput(const std::string& name) {
+  FileIdentity id;
+  int error;
+  if (!IdentityOfName(name, &id, &error)) return FailOpening(name, error);
+  g_held.Hold(id, platform::Holder::kRunInput);
+  return 0;
+}
+
+uint16_t FileCheckOutput(const std::string& name) {
+  FileIdentity id;
+  int error;
+  if (!IdentityOfName(name, &id, &error)) return 0;
+  LookAtTheStandardStreams();
+  if (const char* cause = g_held.Refusal(id)) return Fail(name, kDosAccessDenied, cause);
+  return 0;
 }
 
 std::string LastFileFailure() { return g_last_failure; }
@@ -477,6 +561,7 @@ void ResetFilesForTest() {
     if (h.mode != Mode::kClosed) close(h.fd);
     Release(h);
   }
+  g_held.Clear();
   g_last_failure.clear();
   g_activity_hook = nullptr;
   g_transfer = SystemTransfer;

@@ -20,13 +20,26 @@ uint16_t DosErrorFromErrno(int error);
 
 // Opens an existing file read-only (a directory is access denied, 5).
 uint16_t FileOpen(const std::string& name, uint16_t* handle);
-// Creates a file or empties an existing one.  A file that a handle of this
-// program has open (same device and inode, so also through a link), or that
-// is one of its standard streams (see IsStandardStream), is not emptied:
-// that is access denied, 5.  A character device that is no terminal, such
-// as /dev/null, holds nothing to spoil and may be the output all the same
-// (platform::HoldsNothingToSpoil).
+// Creates a file or empties an existing one.  A file that the program holds
+// (platform/held_files.h: one that a handle of it has open, an input of the
+// run, one of its standard streams; the same device and inode, so also
+// through a link or /proc/self/fd; a terminal also through /dev/tty) is not
+// emptied: that is access denied, 5, with the cause as the last failure.  A
+// character device that is no terminal, such as /dev/null, keeps nothing to
+// spoil and may be the output all the same.
 uint16_t FileCreate(const std::string& name, uint16_t* handle);
+
+// For a program that names all its inputs at once: holds the file that
+// name reaches now (following links) as an input of the run until the
+// program ends, so that no output is created over it, whatever handles are
+// open.  0, or the DOS error number of a name that reaches no file.
+uint16_t FileHoldInput(const std::string& name);
+// Whether an output may be created or put in place at name: 0 when name
+// reaches no file yet or one that the program does not hold; access denied,
+// 5, with the cause as the last failure, when it holds it.  For an output
+// that is written elsewhere first and renamed to name; FileCreate makes
+// the same check itself.
+uint16_t FileCheckOutput(const std::string& name);
 // Reads count bytes, fewer at the end of the file; from anything but a
 // regular file (a terminal, a pipe, a FIFO, a device) what has arrived,
 // waiting only while nothing has.

@@ -236,6 +236,44 @@ TEST_F(DosFilesTest, CreateOverTheInputIsRefusedUnlessItHoldsNothing) {
   close(fifo);
 }
 
+// A program that names all its inputs at once holds each for the whole
+// run: no output, created or put in place, may be one of them by any name,
+// while no handle has it open.
+TEST_F(DosFilesTest, AnInputOfTheRunIsHeldByEveryNameUntilTheEnd) {
+  PutHostFile("input", "keep me\r\n");
+  PutHostFile("other", "other\r\n");
+  ASSERT_EQ(0, symlink(Path("input").c_str(), Path("symlink").c_str()));
+  ASSERT_EQ(0, link(Path("input").c_str(), Path("hardlink").c_str()));
+  ASSERT_EQ(0, FileHoldInput(Path("symlink")));
+  EXPECT_EQ(2, FileHoldInput(Path("missing")));
+  EXPECT_EQ(3, FileHoldInput(Path("missing/input")));
+  const struct {
+    const char* name;
+    uint16_t check;
+  } kCases[] = {
+      {"input", 5}, {"symlink", 5}, {"hardlink", 5}, {"./input", 5},
+      {"other", 0}, {"missing", 0}, {"dangling", 0},
+  };
+  ASSERT_EQ(0, symlink(Path("gone").c_str(), Path("dangling").c_str()));
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.check, FileCheckOutput(Path(c.name)));
+    uint16_t handle = 99;
+    EXPECT_EQ(c.check, FileCreate(Path(c.name), &handle));
+    if (c.check == 0) {
+      EXPECT_EQ(0, FileClose(handle));
+    } else {
+      EXPECT_EQ(Path(c.name) + ": the output is one of the run's inputs", LastFileFailure());
+    }
+  }
+  EXPECT_EQ("keep me\r\n", HostFile("input"));
+  // An input opened and closed again stays held.
+  uint16_t input;
+  ASSERT_EQ(0, FileOpen(Path("input"), &input));
+  ASSERT_EQ(0, FileClose(input));
+  EXPECT_EQ(5, FileCheckOutput(Path("hardlink")));
+}
+
 TEST_F(DosFilesTest, CreateRefusesAFileBeingWritten) {
   uint16_t first, second;
   ASSERT_EQ(0, FileCreate(Path("out"), &first));

@@ -3,10 +3,11 @@
 #ifndef LINDRA_PLATFORM_POSIX_HOST_H_
 #define LINDRA_PLATFORM_POSIX_HOST_H_
 
+#include <memory>
 #include <string>
 
 #include "platform/hosted/text_screen.h"
-#include "platform/posix/keyboard.h"
+#include "platform/posix/key_source.h"
 
 namespace host {
 
@@ -14,16 +15,13 @@ namespace host {
 // puts the keyboard in raw mode and installs the signal handlers.
 void HostStart(int argc, const char* const* argv);
 
-// A machine with no terminal for tests: a cols x rows screen in memory, the
-// given keys (a key a byte, LF as well as CR is Enter: see
-// Keyboard::TypedForTest), then Enter for ever, and the given command tail.
-// With a display_fd the screen is shown there (without colour) instead of
-// being kept for a transcript.
-void HostStartForTest(int cols, int rows, const std::string& keys, const std::string& tail,
-                      int display_fd = -1);
+// A machine with no terminal, for tests: a cols x rows screen in memory,
+// the given keys and command tail.  With a display_fd the screen is shown
+// there (without colour) instead of being kept for a transcript.
+void HostStartWithKeys(int cols, int rows, std::unique_ptr<KeySource> keys, const std::string& tail,
+                       int display_fd = -1);
 
 TextScreen& HostScreen();
-Keyboard& HostKeyboard();
 
 }  // namespace host
 

@@ -1,26 +1,43 @@
 #include "platform/posix/key_decoder.h"
 
+#include "platform/keys.h"
+
 namespace host {
 namespace {
 
-constexpr uint8_t kEscByte = 0x1B;
-constexpr uint16_t kEscKey = 0x001B;
-constexpr uint16_t kBackspaceKey = 0x0008;
+constexpr uint8_t kEscByte = kCharEsc;
 // Parameters are only compared with small numbers; the cap keeps a long run
 // of digits from overflowing.
 constexpr int kMaxParamValue = 9999;
 constexpr int kMaxParams = 4;
+// CSI 200~ opens a bracketed paste.
+constexpr int kPasteStart = 200;
 
-constexpr uint16_t Scan(uint8_t code) { return static_cast<uint16_t>(code << 8); }
+constexpr uint16_t kUp = ScanKey(kScanUp), kDown = ScanKey(kScanDown);
+constexpr uint16_t kLeft = ScanKey(kScanLeft), kRight = ScanKey(kScanRight);
+constexpr uint16_t kHome = ScanKey(kScanHome), kEnd = ScanKey(kScanEnd);
+constexpr uint16_t kPgUp = ScanKey(kScanPgUp), kPgDn = ScanKey(kScanPgDn);
+constexpr uint16_t kIns = ScanKey(kScanIns), kDel = ScanKey(kScanDel);
+constexpr uint16_t kF1 = ScanKey(kScanF1), kF6 = ScanKey(kScanF6);
+constexpr uint16_t kF11 = ScanKey(kScanF11), kF12 = ScanKey(kScanF12);
 
-constexpr uint16_t kUp = Scan(0x48), kDown = Scan(0x50), kLeft = Scan(0x4B), kRight = Scan(0x4D);
-constexpr uint16_t kHome = Scan(0x47), kEnd = Scan(0x4F), kPgUp = Scan(0x49), kPgDn = Scan(0x51);
-constexpr uint16_t kIns = Scan(0x52), kDel = Scan(0x53);
-constexpr uint16_t kF1 = Scan(0x3B), kF6 = Scan(0x40), kF11 = Scan(0x85), kF12 = Scan(0x86);
+constexpr uint16_t Scan(int offset) { return static_cast<uint16_t>(offset << 8); }
 
 // The key of a byte that arrives on its own.  Terminals send 7Fh or 08h for
 // the Backspace key, depending on their settings.
-uint16_t PlainKey(uint8_t byte) { return (byte == 0x7F || byte == 0x08) ? kBackspaceKey : byte; }
+uint16_t PlainKey(uint8_t byte) {
+  switch (byte) {
+    case 0x7F:
+    case kCharBackspace:
+      return kKeyBackspace;
+    case kCharEnter:
+      return kKeyEnter;
+    case kCharTab:
+      return kKeyTab;
+    default:
+      return byte;
+  }
+}
 
 // The keys named by a final letter: SS3 x, CSI x and CSI 1;m x.
 uint16_t LetterKey(uint8_t final_byte) {
@@ -79,21 +96,20 @@ uint16_t TildeKey(int n) {
 // digit, minus or equals, as the PC keyboard gives it (Alt and Shift with a
 // letter too); 0 for the rest, which give no key here.
 uint16_t AltKey(uint8_t byte) {
-  static constexpr char kRows[] = "qwertyuiop\0\0\0\0asdfghjkl\0\0\0\0\0zxcvbnm";
   if (byte >= 'A' && byte <= 'Z') byte = static_cast<uint8_t>(byte - 'A' + 'a');
   if (byte >= 'a' && byte <= 'z') {
-    for (int i = 0; i < static_cast<int>(sizeof kRows) - 1; i++) {
-      if (kRows[i] == byte) return Scan(static_cast<uint8_t>(0x10 + i));
+    for (int i = 0; i < static_cast<int>(sizeof kLetterRows) - 1; i++) {
+      if (kLetterRows[i] == byte) return ScanKey(static_cast<uint8_t>(kScanAltQ + i));
     }
   }
-  if (byte >= '1' && byte <= '9') return Scan(static_cast<uint8_t>(0x78 + byte - '1'));
+  if (byte >= '1' && byte <= '9') return ScanKey(static_cast<uint8_t>(kScanAlt1 + byte - '1'));
   switch (byte) {
     case '0':
-      return Scan(0x81);
+      return ScanKey(kScanAlt0);
     case '-':
-      return Scan(0x82);
+      return ScanKey(kScanAltMinus);
     case '=':
-      return Scan(0x83);
+      return ScanKey(kScanAltEquals);
     default:
       return 0;
   }
@@ -110,7 +126,7 @@ void KeyDecoder::PushChar(char32_t c, std::deque<uint16_t>& keys) {
   if (byte >= 0) {
     keys.push_back(static_cast<uint16_t>(byte));
   } else {
-    refusals_++;
+    keys.push_back(kKeyRefused);
   }
 }
 
@@ -132,6 +148,12 @@ void KeyDecoder::Feed(uint8_t byte, std::deque<uint16_t>& keys) {
     case kUtf8:
       taken = FeedUtf8(byte, keys);
       break;
+    case kPaste:
+      if (paste_.Feed(byte)) {
+        paste_.Finish(keys);
+        state_ = kGround;
+      }
+      return;
   }
   if (!taken) {
     state_ = kGround;
@@ -139,12 +161,14 @@ void KeyDecoder::Feed(uint8_t byte, std::deque<uint16_t>& keys) {
   }
 }
 
-bool KeyDecoder::pending() const { return state_ != kGround; }
+bool KeyDecoder::pending() const { return state_ != kGround && state_ != kPaste; }
 
 void KeyDecoder::Timeout(std::deque<uint16_t>& keys) {
-  if (state_ == kEsc) keys.push_back(kEscKey);
-  if (state_ == kUtf8) refusals_++;  // an unfinished character
+  if (state_ == kEsc) keys.push_back(kKeyEsc);
+  if (state_ == kPaste) return;                      // a paste waits for its end, however long
+  if (state_ == kUtf8) keys.push_back(kKeyRefused);  // an unfinished character
   state_ = kGround;
+  alt_ = false;
   utf8_.Reset();
 }
 
@@ -174,7 +198,7 @@ void KeyDecoder::FeedGround(uint8_t byte, std::deque<uint16_t>& keys) {
       PushChar(c, keys);
       break;
     case platform::Utf8Decoder::kInvalid:
-      refusals_++;  // a stray continuation byte, or one that begins no character
+      keys.push_back(kKeyRefused);  // a stray continuation byte, or one that begins no character
       break;
   }
 }
@@ -198,7 +222,17 @@ bool KeyDecoder::FeedEsc(uint8_t byte, std::deque<uint16_t>& keys) {
     if (key != 0) keys.push_back(key);
     return true;
   }
-  keys.push_back(kEscKey);
+  // Alt with a character beyond ASCII (Esc and its UTF-8 bytes at once) is
+  // the Alt key too; the PC has none with a character there, so it gives no
+  // key once the character is whole.
+  char32_t c;
+  if (byte >= 0x80 && utf8_.Feed(byte, &c) == platform::Utf8Decoder::kMore) {
+    state_ = kUtf8;
+    alt_ = true;
+    return true;
+  }
+  utf8_.Reset();
+  keys.push_back(kKeyEsc);
   return false;
 }
 
@@ -246,15 +280,17 @@ bool KeyDecoder::FeedUtf8(uint8_t byte, std::deque<uint16_t>& keys) {
       return true;
     case platform::Utf8Decoder::kChar:
       state_ = kGround;
-      PushChar(c, keys);
+      if (!alt_) PushChar(c, keys);
+      alt_ = false;
       return true;
     case platform::Utf8Decoder::kInvalid:
       break;
   }
   // The unfinished character is refused; a byte that can begin a key of its
   // own is fed again.
-  refusals_++;
+  keys.push_back(kKeyRefused);
   state_ = kGround;
+  alt_ = false;
   return IsContinuation(byte);
 }
 
@@ -284,6 +320,10 @@ void KeyDecoder::FinishCsi(uint8_t final_byte, std::deque<uint16_t>& keys) {
     answer_col_ = params_[1] > 0 ? params_[1] : 1;
     have_answer_ = true;
     answers_awaited_--;
+    return;
+  }
+  if (final_byte == '~' && params_[0] == kPasteStart && param_count_ == 1) {
+    state_ = kPaste;
     return;
   }
   uint16_t key = 0;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/keys.h"
+
 namespace host {
 namespace {
 
@@ -14,7 +16,7 @@ constexpr uint16_t kHome = 0x4700, kEnd = 0x4F00, kPgUp = 0x4900, kPgDn = 0x5100
 constexpr uint16_t kIns = 0x5200, kDel = 0x5300;
 constexpr uint16_t kF1 = 0x3B00, kF2 = 0x3C00, kF3 = 0x3D00, kF4 = 0x3E00, kF5 = 0x3F00;
 constexpr uint16_t kF6 = 0x4000, kF10 = 0x4400, kF11 = 0x8500, kF12 = 0x8600;
-constexpr uint16_t kEsc = 0x001B, kEnter = 0x000D, kBackspace = 0x0008;
+constexpr uint16_t kEsc = 0x011B, kEnter = 0x1C0D, kBackspace = 0x0E08;
 
 std::vector<uint16_t> Decode(KeyDecoder& decoder, const std::string& bytes) {
   std::deque<uint16_t> keys;
@@ -60,17 +62,19 @@ const Case kCases[] = {
     {"CSI 1;2R unawaited is F3", "\x1b[1;2R", {kF3}},
     {"position answer unawaited is dropped", "\x1b[12;40R", {}},
     {"UTF-8 with code page 437 forms", "\xc3\xa9\xc2\xa3\xe2\x94\x80", {0x0082, 0x009C, 0x00C4}},
-    {"CJK character dropped",
+    {"CJK character refused",
      "a\xe4\xb8\xad"
      "b",
-     {'a', 'b'}},
-    {"emoji dropped",
+     {'a', kKeyRefused, 'b'}},
+    {"emoji refused",
      "a\xf0\x9f\x98\x80"
      "b",
-     {'a', 'b'}},
-    {"stray continuation byte dropped", "\x80x", {'x'}},
-    {"byte that ends a character early is a key", "\xc3x\xe2\x94\r", {'x', kEnter}},
-    {"Esc cuts a character short", "\xc3\x1b[A", {kUp}},
+     {'a', kKeyRefused, 'b'}},
+    {"stray continuation byte refused", "\x80x", {kKeyRefused, 'x'}},
+    {"byte that ends a character early is a key",
+     "\xc3x\xe2\x94\r",
+     {kKeyRefused, 'x', kKeyRefused, kEnter}},
+    {"Esc cuts a character short", "\xc3\x1b[A", {kKeyRefused, kUp}},
     // Alt with a key: the PC's key without a character, its scan code that
     // of Alt and the key.
     {"Esc then a letter at once is Alt and the letter",
@@ -84,7 +88,13 @@ const Case kCases[] = {
      {0x7800, 0x8100, 0x8200, 0x8300}},
     {"Alt and another printable key gives no key", "\x1b \x1b.\x1b~x", {'x'}},
     {"Esc then Esc sequence", "\x1b\x1b[B", {kEsc, kDown}},
-    {"Esc then UTF-8", "\x1b\xc3\xa9", {kEsc, 0x0082}},
+    {"Alt with a character beyond ASCII gives no key",
+     "\x1b\xc3\xa9\x1b\xe2\x82\xac\x1b\xf0\x9f\x98\x80x",
+     {'x'}},
+    {"Esc then a byte that begins no character",
+     "\x1b\xff\x1b\x80x",
+     {kEsc, kKeyRefused, kEsc, kKeyRefused, 'x'}},
+    {"Tab is the Tab key", "\t", {0x0F09}},
     {"control byte cuts a sequence short", "\x1b[1\r\x1bO\x7f", {kEnter, kBackspace}},
     {"Esc starts afresh inside a sequence", "\x1b[1;\x1b[C", {kRight}},
 };
@@ -98,44 +108,89 @@ TEST(KeyDecoderTest, DecodesByteStrings) {
   }
 }
 
-// A character that cannot be stored as typed gives no key and is counted
-// as refused, once: the glyph of a control code would act as that code
-// (♪ as Enter, ← as Esc, ☺ as Ctrl-A).
+// A character that cannot be stored as typed is kKeyRefused in its place:
+// the glyph of a control code would act as that code (♪ as Enter, ← as Esc,
+// ☺ as Ctrl-A).
 TEST(KeyDecoderTest, RefusesWhatCannotBeStoredAsTyped) {
-  struct RefusalCase {
-    const char* name;
-    std::string bytes;
-    std::vector<uint16_t> keys;
-    int refusals;
-  };
-  const RefusalCase cases[] = {
+  constexpr uint16_t R = kKeyRefused;
+  const Case cases[] = {
       {"no code page 437 form",
        "report\xe2\x82\xac.txt",
-       {'r', 'e', 'p', 'o', 'r', 't', '.', 't', 'x', 't'},
-       1},
-      {"glyph of CR", "song\xe2\x99\xaa", {'s', 'o', 'n', 'g'}, 1},
+       {'r', 'e', 'p', 'o', 'r', 't', R, '.', 't', 'x', 't'}},
+      {"glyph of CR", "song\xe2\x99\xaa", {'s', 'o', 'n', 'g', R}},
       {"glyph of Esc",
        "ab\xe2\x86\x90"
        "cd",
-       {'a', 'b', 'c', 'd'},
-       1},
+       {'a', 'b', R, 'c', 'd'}},
       {"glyphs of editing keys",
        "\xe2\x98\xba\xe2\x99\xa6\xe2\x99\xa0\xe2\x97\x98\xe2\x80\xbc",
-       {},
-       5},
-      {"glyph of 7Fh", "\xe2\x8c\x82", {}, 1},
-      {"look-alike", "\xce\xb2", {}, 1},
-      {"Latin-1", "new\xe9.txt", {'n', 'e', 'w', '.', 't', 'x', 't'}, 1},
-      {"stray continuation byte", "\x80x", {'x'}, 1},
-      {"valid characters are taken", "\xc3\xa9\xc3\x9f\xe2\x96\x91", {0x82, 0xE1, 0xB0}, 0},
+       {R, R, R, R, R}},
+      {"glyph of 7Fh", "\xe2\x8c\x82", {R}},
+      {"look-alike", "\xce\xb2", {R}},
+      {"Latin-1", "new\xe9.txt", {'n', 'e', 'w', R, '.', 't', 'x', 't'}},
+      {"stray continuation byte", "\x80x", {R, 'x'}},
+      {"a byte that cuts a character short is refused before its own key", "\xc3x", {R, 'x'}},
+      {"valid characters are taken", "\xc3\xa9\xc3\x9f\xe2\x96\x91", {0x82, 0xE1, 0xB0}},
   };
-  for (const RefusalCase& c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     KeyDecoder decoder;
     EXPECT_EQ(Decode(decoder, c.bytes), c.keys);
-    EXPECT_EQ(decoder.TakeRefusals(), c.refusals);
-    EXPECT_EQ(decoder.TakeRefusals(), 0);
   }
+}
+
+// A bracketed paste is one act: the same keys typed when the line editor
+// would take each of them as it stands, its line ends Enter; else the one
+// key kKeyRefused, whatever it held.
+TEST(KeyDecoderTest, ABracketedPasteIsTakenWholeOrRefusedWhole) {
+  constexpr uint16_t R = kKeyRefused;
+  const std::string open = "\x1b[200~", close = "\x1b[201~";
+  const std::string a126(126, 'a');
+  std::vector<uint16_t> a126_keys(126, 'a');
+  a126_keys.push_back(kEnter);
+  const Case cases[] = {
+      {"a sound paste is its keys", open + "in.txt" + close, {'i', 'n', '.', 't', 'x', 't'}},
+      {"CR, LF and CR LF are Enter",
+       open + "a\rb\nc\r\nd" + close,
+       {'a', kEnter, 'b', kEnter, 'c', kEnter, 'd'}},
+      {"UTF-8 characters", open + "\xc3\xa9" + close, {0x82}},
+      {"an answer's length in each line", open + a126 + "\r" + close, a126_keys},
+      {"a character with no code page 437 form", open + "report\xe2\x82\xac.txt\r" + close, {R}},
+      {"a tab", open + "report\t.txt\r" + close, {R}},
+      {"Esc", open + "ab\x1b" + "c" + close, {R}},
+      {"an editing key", open + "ab\x08" + close, {R}},
+      {"bytes that are no UTF-8", open + "new\xe9.txt" + close, {R}},
+      {"a character cut short at the end", open + "ab\xc3" + close, {R}},
+      {"a line longer than an answer", open + a126 + "b" + close, {R}},
+      {"what looks like the closing sequence", open + "a\x1b[201x" + close, {R}},
+      {"an empty paste", open + close, {}},
+      {"keys around it", "x" + open + "y" + close + "z", {'x', 'y', 'z'}},
+      {"a closing sequence alone is nothing", close + "z", {'z'}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KeyDecoder decoder;
+    EXPECT_EQ(Decode(decoder, c.bytes), c.keys);
+    EXPECT_FALSE(decoder.in_paste());
+  }
+}
+
+// An open paste waits for its end however long that takes: a pause between
+// its pieces ends nothing.
+TEST(KeyDecoderTest, APasteInPiecesWaitsForItsEnd) {
+  KeyDecoder decoder;
+  std::deque<uint16_t> keys;
+  for (char byte : std::string("\x1b[200~in")) decoder.Feed(static_cast<uint8_t>(byte), keys);
+  EXPECT_TRUE(decoder.in_paste());
+  EXPECT_FALSE(decoder.pending());
+  decoder.Timeout(keys);
+  EXPECT_TRUE(keys.empty());
+  for (char byte : std::string(".txt\r\x1b[20")) decoder.Feed(static_cast<uint8_t>(byte), keys);
+  decoder.Timeout(keys);
+  EXPECT_TRUE(keys.empty());
+  for (char byte : std::string("1~")) decoder.Feed(static_cast<uint8_t>(byte), keys);
+  EXPECT_EQ(std::vector<uint16_t>(keys.begin(), keys.end()),
+            (std::vector<uint16_t>{'i', 'n', '.', 't', 'x', 't', kEnter}));
 }
 
 TEST(KeyDecoderTest, TimeoutEndsWhatIsUnfinished) {
@@ -150,7 +205,7 @@ TEST(KeyDecoderTest, TimeoutEndsWhatIsUnfinished) {
       {"Esc and a letter after a wait are two keys", "\x1b", "a", {kEsc, 'a'}},
       {"unfinished CSI is dropped", "\x1b[1;", "A", {'A'}},
       {"unfinished SS3 is dropped", "\x1bO", "P", {'P'}},
-      {"unfinished character is dropped", "\xe2\x94", "\x80", {}},
+      {"unfinished character is refused", "\xe2\x94", "\x80", {kKeyRefused, kKeyRefused}},
   };
   for (const TimeoutCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -12,6 +12,7 @@
 
 #include "platform/cp437.h"
 #include "platform/hosted/command_tail.h"
+#include "platform/hosted/redirected_keys.h"
 #include "platform/hosted/text_screen.h"
 #include "platform/hosted/transcript.h"
 #include "platform/hosted/utf8_text.h"
@@ -20,11 +21,11 @@
 #include "platform/posix/display.h"
 #include "platform/posix/dos_files.h"
 #include "platform/posix/host.h"
-#include "platform/posix/keyboard.h"
 #include "platform/posix/signals.h"
 #include "platform/posix/standard_streams.h"
 #include "platform/posix/teletype.h"
 #include "platform/posix/terminal.h"
+#include "platform/posix/terminal_keys.h"
 #include "platform/posix/write_all.h"
 
 namespace host {
@@ -53,7 +54,8 @@ struct Machine {
   int first_row = 0;        // the terminal's row of the screen's row 0
   // Whether the screen's rows go to standard output as text at the end.
   bool transcript = true;
-  std::unique_ptr<Keyboard> keyboard;
+  std::unique_ptr<KeySource> keys;
+  TerminalKeys* terminal_keys = nullptr;  // the keys, when they are typed at the terminal
   std::string tail;
   bool console_closed = false;
   LostOutput lost;
@@ -111,7 +113,7 @@ bool AskCursor(int fd, bool in_tty, int* col, int* row) {
     // Shown on the controlling terminal, the screen gets its answer on the
     // keyboard only when that is the controlling terminal too.
     found = (fd == STDOUT_FILENO || IsControllingTerminal(STDIN_FILENO)) &&
-            machine.keyboard->QueryCursorPosition(fd, kPositionTimeoutMs, col, row);
+            machine.terminal_keys->QueryCursorPosition(fd, kPositionTimeoutMs, col, row);
   } else if (IsControllingTerminal(fd)) {
     const int tty = OpenControllingTerminal();
     if (tty >= 0) {
@@ -145,6 +147,67 @@ void PlaceCursor(int fd, bool in_tty, int first_row) {
   machine.screen->SetCursor(col, row);
 }
 
+// Redirected keys that cannot be taken (a line that cannot be typed as it
+// stands, an input that cannot be read) end the program before any of
+// their keys acts, so that no file is created or emptied: the console
+// closed as at every end, one line on standard error.
+[[noreturn]] void EndOnKeys(const std::string& message, uint8_t exit_code) {
+  if (DosCloseConsole() != 0) DosExplainLastError();
+  DosRestoreInterrupts();
+  Tell(message);
+  DosExit(exit_code);
+}
+
+// The keys of a standard input that is no terminal.
+class RedirectedInput : public KeySource {
+ public:
+  uint16_t Read() override {
+    for (;;) {
+      ActOnResume();
+      if (BreakHit()) return 0;
+      uint16_t key;
+      switch (keys_.Next(&key)) {
+        case RedirectedKeys::Got::kKey:
+          return key;
+        case RedirectedKeys::Got::kInterrupted:
+          break;
+        case RedirectedKeys::Got::kRefused:
+        case RedirectedKeys::Got::kFailed:
+          EndOnKeys(keys_.Message(), keys_.ExitCode());
+      }
+    }
+  }
+  void Flush() override {}  // a redirected input holds no keys typed ahead of time
+
+ private:
+  static RedirectedKeys::Read ReadStandardInput(uint8_t* buffer, size_t size) {
+    using Result = RedirectedKeys::Read::Result;
+    RedirectedKeys::Read r;
+    if (WaitForInput(STDIN_FILENO, -1, true) == InputWait::kInterrupted) {
+      r.result = Result::kInterrupted;
+      return r;
+    }
+    const ssize_t got = read(STDIN_FILENO, buffer, size);
+    if (got > 0) {
+      r.result = Result::kBytes;
+      r.count = static_cast<size_t>(got);
+    } else if (got == 0) {
+      r.result = Result::kEnd;
+    } else if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) {
+      r.result = Result::kInterrupted;
+    } else {
+      // Not the end of the keys (a directory, an I/O error): the program
+      // must say so, with the DOS error number of the failure.
+      r.result = Result::kFailed;
+      r.error = DosErrorFromErrno(errno);
+      r.reason = strerror(errno);
+    }
+    return r;
+  }
+
+  RedirectedKeys keys_{ReadStandardInput};
+};
+
 }  // namespace
 
 void HostStart(int argc, const char* const* argv) {
@@ -173,9 +236,14 @@ void HostStart(int argc, const char* const* argv) {
   if (machine.transcript) machine.screen->KeepHistory();
   if (in_tty) EnterRawMode(STDIN_FILENO);
   SetRestoreOutput(fd >= 0 && !dumb ? fd : -1);
-  machine.keyboard = std::make_unique<Keyboard>(STDIN_FILENO, in_tty);
-  machine.keyboard->SetRefusalBell(VidBeep);
-  if (in_tty) machine.keyboard->TakeTypedAhead();
+  if (in_tty) {
+    auto keys = std::make_unique<TerminalKeys>(STDIN_FILENO);
+    keys->TakeTypedAhead();
+    machine.terminal_keys = keys.get();
+    machine.keys = std::move(keys);
+  } else {
+    machine.keys = std::make_unique<RedirectedInput>();
+  }
   if (fd >= 0 && dumb) {
     // Plain text from the top, as the transcript: no position to ask for.
     machine.monitor = std::make_unique<Teletype>(*machine.screen, fd);
@@ -191,8 +259,8 @@ void HostStart(int argc, const char* const* argv) {
   SetResumeAction(RedrawAfterStop);
 }
 
-void HostStartForTest(int cols, int rows, const std::string& keys, const std::string& tail,
-                      int display_fd) {
+void HostStartWithKeys(int cols, int rows, std::unique_ptr<KeySource> keys, const std::string& tail,
+                       int display_fd) {
   machine = Machine();
   machine.screen = std::make_unique<TextScreen>(cols, rows);
   if (display_fd >= 0) {
@@ -201,15 +269,12 @@ void HostStartForTest(int cols, int rows, const std::string& keys, const std::st
   } else {
     machine.screen->KeepHistory();
   }
-  machine.keyboard = std::make_unique<Keyboard>(Keyboard::TypedForTest());
-  machine.keyboard->FeedForTest(reinterpret_cast<const uint8_t*>(keys.data()),
-                                static_cast<int>(keys.size()));
+  machine.keys = std::move(keys);
   machine.tail = tail.substr(0, kDosTailMax);
   ClearBreak();
 }
 
 TextScreen& HostScreen() { return *machine.screen; }
-Keyboard& HostKeyboard() { return *machine.keyboard; }
 
 }  // namespace host
 
@@ -281,43 +346,15 @@ uint16_t VidShow() {
 
 // ---- Keyboard -------------------------------------------------------------
 
-namespace {
-
-// A line of piped keys that cannot be typed as it stands ends the program
-// before any of its keys acts, so that no file is created or emptied: the
-// console closed as at every end, one line on standard error, exit code 1.
-[[noreturn]] void RefuseKeys() {
-  if (DosCloseConsole() != 0) DosExplainLastError();
-  DosRestoreInterrupts();
-  host::WriteAll(STDERR_FILENO, "lindra: " + machine.keyboard->RefusalMessage() + "\n");
-  DosExit(1);
-}
-
-// Redirected keys that cannot be read (standard input a directory, an I/O
-// error) end the program as a refused line does, before a name is taken
-// from what came so far: one line on standard error with the reason, and
-// the DOS error number of the failure as the exit code (5 for a directory).
-[[noreturn]] void FailKeys(int error) {
-  if (DosCloseConsole() != 0) DosExplainLastError();
-  DosRestoreInterrupts();
-  host::WriteAll(STDERR_FILENO, std::string("lindra: keys: ") + strerror(error) + "\n");
-  DosExit(static_cast<uint8_t>(host::DosErrorFromErrno(error)));
-}
-
-}  // namespace
-
 // A failure to show the screen here is kept and reported by the next VidShow.
 uint16_t KbdRead() {
   if (machine.monitor) machine.monitor->BeforeKey();
-  const uint16_t key = machine.keyboard->Read();
-  if (machine.keyboard->refused()) RefuseKeys();
-  if (const int error = machine.keyboard->read_error()) FailKeys(error);
-  return key;
+  return machine.keys->Read();
 }
 
 bool KbdBreakHit() { return host::BreakHit(); }
 void KbdClearBreak() { host::ClearBreak(); }
-void KbdFlush() { machine.keyboard->Flush(); }
+void KbdFlush() { machine.keys->Flush(); }
 void KbdTakeOverBreak() {}  // SIGINT is caught from the start
 void KbdRestoreBreak() {}
 
@@ -359,7 +396,7 @@ void DosTellNotice(const uint8_t* text, uint16_t length) {
 void DosTakeOverInterrupts() {}  // the signal handlers are in place from the start
 
 void DosRestoreInterrupts() {
-  if (machine.keyboard) machine.keyboard->DrainAnswers(host::kPositionTimeoutMs);
+  if (machine.terminal_keys) machine.terminal_keys->DrainAnswers(host::kPositionTimeoutMs);
   host::RestoreTerminal();
 }
 

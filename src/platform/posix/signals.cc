@@ -1,6 +1,7 @@
 #include "platform/posix/signals.h"
 
 #include <errno.h>
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -155,6 +156,31 @@ void ActOnResume() {
   if (resumed == 0) return;
   resumed = 0;
   if (resume_action != nullptr) resume_action();
+}
+
+InputWait WaitForInput(int fd, int timeout_ms, bool wake_on_break) {
+  pollfd watched = {fd, POLLIN, 0};
+  int result = -1;
+  if (!wake_on_break) {
+    result = poll(&watched, 1, timeout_ms);
+  } else {
+    sigset_t interrupt, old_mask;
+    sigemptyset(&interrupt);
+    sigaddset(&interrupt, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &interrupt, &old_mask);
+    if (BreakHit()) {
+      errno = EINTR;
+    } else {
+      timespec limit = {timeout_ms / 1000, (timeout_ms % 1000) * 1000000L};
+      result = ppoll(&watched, 1, timeout_ms < 0 ? nullptr : &limit, &old_mask);
+    }
+    const int wait_errno = errno;
+    pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
+    errno = wait_errno;
+  }
+  if (result > 0) return InputWait::kReady;
+  if (result == 0) return InputWait::kTimeout;
+  return errno == EINTR ? InputWait::kInterrupted : InputWait::kFailed;
 }
 
 }  // namespace host

@@ -28,6 +28,14 @@ void SetResumeAction(void (*action)());
 // call; cheap, for every wait and every stretch of work.
 void ActOnResume();
 
+// The host's one wait for input: until fd can be read, at most timeout_ms
+// (-1: no limit).  With wake_on_break a Ctrl-C that comes just before the
+// wait still ends it at once (the break flag is tested while SIGINT is
+// blocked, and the wait unblocks it).  A stop and a continue, a resized
+// window and the other caught signals end it as kInterrupted.
+enum class InputWait { kReady, kTimeout, kInterrupted, kFailed };
+InputWait WaitForInput(int fd, int timeout_ms, bool wake_on_break);
+
 }  // namespace host
 
 #endif  // LINDRA_PLATFORM_POSIX_SIGNALS_H_

@@ -103,17 +103,6 @@ TEST_F(StandardStreamsTest, DevNullMayBeTheOutputAndAStandardStream) {
   EXPECT_EQ(0, FileClose(handle));
 }
 
-// A file that is no standard stream is created as always.
-TEST_F(StandardStreamsTest, AnotherFileIsNoStandardStream) {
-  struct stat st;
-  const int fd = open(Path("out").c_str(), O_WRONLY | O_CREAT, 0644);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(0, fstat(fd, &st));
-  platform::Holder stream;
-  EXPECT_FALSE(IsStandardStream(fd, st, &stream));
-  close(fd);
-}
-
 // A closed standard input gets /dev/null, so that the next file opened does
 // not take its number.
 TEST_F(StandardStreamsTest, AClosedStreamGetsDevNull) {

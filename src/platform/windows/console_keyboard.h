@@ -15,28 +15,24 @@ class ConsoleKeyboard {
  public:
   explicit ConsoleKeyboard(HANDLE in) : in_(in) {}
 
-  enum class Got {
-    kKey,      // *key holds the next key
-    kRefused,  // a character was typed that cannot be taken
-    kBreak,    // the break flag is set (also when it comes during the wait)
-  };
-  // Waits for the next key.  Once the console is gone every key is Enter.
-  Got Read(uint16_t* key);
-  // Drops the keys typed ahead.
+  // Waits for the next key; false as soon as the break flag is set (also
+  // when it comes during the wait).  A character that cannot be taken as
+  // typed is kKeyRefused.  Once the console is gone every key is Enter.
+  bool Read(uint16_t* key);
+  // Drops the keys typed ahead and what keeps arriving up to the console's
+  // next pause (DropUntilPause).
   void Flush();
 
  private:
-  struct Entry {
-    Got got;
-    uint16_t key;
-  };
   // Waits for key events and queues what they give; false when the console
   // cannot be read.
   bool Fill();
+  // Reads the events that are there and queues their keys.
+  bool ReadEvents();
 
   HANDLE in_;
   KeyEventDecoder decoder_;
-  std::deque<Entry> entries_;
+  std::deque<uint16_t> keys_;
   bool gone_ = false;
 };
 

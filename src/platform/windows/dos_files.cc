@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "platform/held_files.h"
+#include "platform/hosted/growing_storage.h"
 #include "platform/pc.h"
 #include "platform/windows/dos_errors.h"
 #include "platform/windows/file_names.h"
@@ -17,15 +18,19 @@ namespace {
 constexpr uint16_t kFirstHandle = 5;
 constexpr int kMaxHandles = 15;
 
-// Which file a handle holds, whatever name it was opened by: its volume's
-// serial number and its 128-bit file id.
-struct FileId {
+// Which file a handle holds, whatever name it was opened by, as the
+// held-files rule tells files apart: a disk file by its volume's serial
+// number and its 128-bit file id; the console, of which a process has one.
+struct FileIdentity {
+  platform::FileKind kind = platform::FileKind::kKeepsNothing;
   uint64_t volume = 0;  // 0: not known
   uint8_t id[16] = {};
-  bool known = false;  // devices and pipes have none
+  bool known = false;  // pipes have none
   // A volume that is not known matches any: Wine gives none for a standard
   // stream that it made of an inherited descriptor.
-  bool SameFile(const FileId& other) const {
+  bool Same(const FileIdentity& other) const {
+    if (kind != other.kind) return false;
+    if (kind == platform::FileKind::kTerminal) return true;
     return known && other.known && memcmp(id, other.id, sizeof id) == 0 &&
            (volume == other.volume || volume == 0 || other.volume == 0);
   }
@@ -33,11 +38,11 @@ struct FileId {
 
 struct Handle {
   HANDLE file = INVALID_HANDLE_VALUE;
-  FileId id;
-  bool console = false;  // the console's input or screen (CON, CONIN$, ...)
   std::u16string name;
   bool open() const { return file != INVALID_HANDLE_VALUE; }
 };
+
+platform::HeldFiles<FileIdentity, GrowingStorage<platform::HeldFile<FileIdentity>>> held;
 
 Handle handles[kMaxHandles];
 std::u16string last_failure;
@@ -73,9 +78,25 @@ int FreeSlot() {
   return -1;
 }
 
-FileId IdOf(HANDLE file) {
-  FileId id;
-  if (GetFileType(file) != FILE_TYPE_DISK) return id;
+// Whether a handle is the console's input or screen.  GetConsoleMode needs
+// read access, which a handle opened for writing (CON as an output) lacks;
+// a write of no characters is taken by the console's screen alone.
+bool IsConsole(HANDLE file) {
+  DWORD mode, written;
+  return GetConsoleMode(file, &mode) != 0 || WriteConsoleW(file, L"", 0, &written, nullptr) != 0;
+}
+
+FileIdentity IdentityOf(HANDLE file) {
+  FileIdentity id;
+  const DWORD type = GetFileType(file);
+  if (IsConsole(file)) {
+    id.kind = platform::FileKind::kTerminal;
+    return id;
+  }
+  // Another device (NUL) keeps nothing.
+  if (type == FILE_TYPE_CHAR) return id;
+  id.kind = platform::FileKind::kStore;
+  if (type != FILE_TYPE_DISK) return id;
   FILE_ID_INFO info;
   BY_HANDLE_FILE_INFORMATION old;
   if (GetFileInformationByHandleEx(file, FileIdInfo, &info, sizeof info)) {
@@ -99,41 +120,36 @@ bool IsDirectory(HANDLE file) {
          (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-// Whether a handle is the console's input or screen.  GetConsoleMode needs
-// read access, which a handle opened for writing (CON as an output) lacks;
-// a write of no characters is taken by the console's screen alone.
-bool IsConsole(HANDLE file) {
-  DWORD mode, written;
-  return GetConsoleMode(file, &mode) != 0 || WriteConsoleW(file, L"", 0, &written, nullptr) != 0;
+// The standard streams as they are now.
+void LookAtTheStandardStreams() {
+  constexpr struct {
+    DWORD which;
+    platform::Holder holder;
+  } kStreams[] = {{STD_OUTPUT_HANDLE, platform::Holder::kStandardOutput},
+                  {STD_INPUT_HANDLE, platform::Holder::kStandardInput},
+                  {STD_ERROR_HANDLE, platform::Holder::kStandardError}};
+  for (const auto& s : kStreams) {
+    HANDLE stream = GetStdHandle(s.which);
+    const bool none = stream == INVALID_HANDLE_VALUE || stream == nullptr;
+    held.HoldStandardStream(s.holder, none ? FileIdentity() : IdentityOf(stream));
+  }
 }
 
-// Whether an output (its file id, and whether it is the console) may not be
-// created: a file that one of the program's handles holds (the input), or
-// one of its own standard streams; *holder tells which.  A process has one
-// console, so a console output is the console that any console handle is;
-// as on a terminal, a console that is only standard error shows no screen
-// and gives no keys, and may be the output.
-bool AlreadyInUse(const FileId& id, bool console, platform::Holder* holder) {
-  if (!id.known && !console) return false;
-  for (const Handle& h : handles) {
-    if (h.open() && (console ? h.console : h.id.SameFile(id))) {
-      *holder = platform::Holder::kInputFile;
-      return true;
-    }
-  }
-  for (const platform::Holder s : platform::kStandardStreams) {
-    HANDLE stream = GetStdHandle(s == platform::Holder::kStandardOutput  ? STD_OUTPUT_HANDLE
-                                 : s == platform::Holder::kStandardInput ? STD_INPUT_HANDLE
-                                                                         : STD_ERROR_HANDLE);
-    if (stream == INVALID_HANDLE_VALUE || stream == nullptr) continue;
-    const bool same = console ? s != platform::Holder::kStandardError && IsConsole(stream)
-                              : IdOf(stream).SameFile(id);
-    if (same) {
-      *holder = s;
-      return true;
-    }
-  }
-  return false;
+bool IsFolder(std::u16string_view part) {
+  const std::u16string name(part);
+  const DWORD attributes = GetFileAttributesW(Wide(name));
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// A name that Windows would not hand to the file system as it is typed:
+// Windows' own error for a name it cannot take (a component that ends in a
+// dot or a blank), or for a path that is not found (a `.` or `..` after a
+// file or a missing folder, as a POSIX system finds it), before anything
+// is opened.
+uint16_t RefuseChangedName(const std::u16string& name) {
+  if (!ReachesTheFileSystemAsTyped(name)) return FailWith(name, ERROR_INVALID_NAME);
+  if (!DotsFollowFolders(name, IsFolder)) return FailWith(name, ERROR_PATH_NOT_FOUND);
+  return 0;
 }
 
 // Opens name into a free slot; the others are left alone.  Both reading and
@@ -142,9 +158,7 @@ bool AlreadyInUse(const FileId& id, bool console, platform::Holder* holder) {
 uint16_t OpenInto(const std::u16string& name, DWORD access, DWORD disposition, int* index) {
   *index = FreeSlot();
   if (*index < 0) return FailWith(name, ERROR_TOO_MANY_OPEN_FILES);
-  // Windows would open another file than the one named: Windows' own error
-  // for a name it cannot take, before anything is opened.
-  if (!ReachesTheFileSystemAsTyped(name)) return FailWith(name, ERROR_INVALID_NAME);
+  if (uint16_t e = RefuseChangedName(name)) return e;
   HANDLE file = CreateFileW(Wide(name), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                             disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return FailWith(name, GetLastError());
@@ -152,7 +166,7 @@ uint16_t OpenInto(const std::u16string& name, DWORD access, DWORD disposition, i
     CloseHandle(file);
     return FailWith(name, ERROR_ACCESS_DENIED);
   }
-  handles[*index] = Handle{file, IdOf(file), IsConsole(file), name};
+  handles[*index] = Handle{file, name};
   return 0;
 }
 
@@ -176,6 +190,7 @@ uint16_t FileOpen(const std::u16string& name, uint16_t* handle) {
   int index;
   if (uint16_t e = OpenInto(name, GENERIC_READ, OPEN_EXISTING, &index)) return e;
   *handle = static_cast<uint16_t>(kFirstHandle + index);
+  held.Hold(IdentityOf(handles[index].file), platform::Holder::kInputFile, *handle);
   return 0;
 }
 
@@ -189,18 +204,11 @@ uint16_t FileCreate(const std::u16string& name, uint16_t* handle) {
   int index;
   if (uint16_t e = OpenInto(name, GENERIC_WRITE, OPEN_ALWAYS, &index)) return e;
   Handle& h = handles[index];
-  const Handle opened = h;
-  h.id = FileId();  // not compared with itself
-  h.console = false;
-  platform::Holder holder;
-  // A device that is not the console (NUL) holds nothing to spoil.
-  const bool holds_nothing =
-      platform::HoldsNothingToSpoil(GetFileType(h.file) == FILE_TYPE_CHAR, opened.console);
-  if (!holds_nothing && AlreadyInUse(opened.id, opened.console, &holder)) {
-    return Abandon(index, kDosAccessDenied, Utf8ToUtf16(platform::HeldCause(holder)));
+  const FileIdentity id = IdentityOf(h.file);
+  LookAtTheStandardStreams();
+  if (const char* cause = held.Refusal(id)) {
+    return Abandon(index, kDosAccessDenied, Utf8ToUtf16(cause));
   }
-  h.id = opened.id;
-  h.console = opened.console;
   LARGE_INTEGER size;
   // Devices and pipes cannot be emptied, nor need to be; nor does an empty
   // file, such as one just created.
@@ -210,6 +218,7 @@ uint16_t FileCreate(const std::u16string& name, uint16_t* handle) {
     return Abandon(index, DosErrorFromWindows(code), WindowsReason(code));
   }
   *handle = static_cast<uint16_t>(kFirstHandle + index);
+  held.Hold(id, platform::Holder::kOutputFile, *handle);
   return 0;
 }
 
@@ -250,7 +259,52 @@ uint16_t FileClose(uint16_t handle) {
   const DWORD code = ok ? 0 : GetLastError();
   std::u16string name = h->name;
   *h = Handle();
+  held.Release(handle);
   return ok ? 0 : FailWith(name, code);
+}
+
+namespace {
+
+// The identity of the file that name reaches now, looked at through a
+// handle that asks only to read its attributes, so that it neither waits
+// nor changes anything; false when name reaches no file (*code: Windows' error).
+bool IdentityOfName(const std::u16string& name, FileIdentity* id, DWORD* code) {
+  if (uint16_t e = RefuseChangedName(name)) {
+    *code = e == kDosPathNotFound ? ERROR_PATH_NOT_FOUND : ERROR_INVALID_NAME;
+    return false;
+  }
+  HANDLE file = CreateFileW(Wide(name), FILE_READ_ATTRIBUTES,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    *code = GetLastError();
+    return false;
+  }
+  *id = IdentityOf(file);
+  CloseHandle(file);
+  return true;
+}
+
+}  // namespace
+
+uint16_t FileHoldInput(const std::u16string& name) {
+  FileIdentity id;
+  DWORD code;
+  if (!IdentityOfName(name, &id, &code)) return FailWith(name, code);
+  held.Hold(id, platform::Holder::kRunInput);
+  return 0;
+}
+
+uint16_t FileCheckOutput(const std::u16string& name) {
+  if (uint16_t e = RefuseChangedName(name)) return e;
+  FileIdentity id;
+  DWORD code;
+  if (!IdentityOfName(name, &id, &code)) return 0;
+  LookAtTheStandardStreams();
+  if (const char* cause = held.Refusal(id)) {
+    return Fail(name, kDosAccessDenied, Utf8ToUtf16(cause));
+  }
+  return 0;
 }
 
 std::u16string LastFileFailure() { return last_failure; }

@@ -40,5 +40,53 @@ TEST(ReachesTheFileSystemAsTypedTest, RefusesAComponentThatEndsInADotOrABlank) {
   }
 }
 
+// The folders of a fake disk: sub, sub\deep (by either separator) and the
+// folders above.
+bool FakeFolder(std::u16string_view part) {
+  for (std::u16string_view folder :
+       {u"sub", u"sub\\deep", u"sub/deep", u"C:\\sub", u"..", u"sub\\.."}) {
+    if (part == folder) return true;
+  }
+  return false;
+}
+
+TEST(DotsFollowFoldersTest, RefusesDotsAfterAFileOrAFolderThatDoesNotExist) {
+  const struct {
+    std::u16string_view name;
+    bool follow;
+  } kCases[] = {
+      {u"keep.txt", true},
+      {u".", true},
+      {u"..", true},
+      {u".\\keep.txt", true},
+      {u"..\\keep.txt", true},
+      {u"..\\..\\keep.txt", true},
+      {u"\\..\\keep.txt", true},
+      {u"C:..\\keep.txt", true},
+      {u"C:\\sub\\..\\keep.txt", true},
+      {u"sub\\..\\keep.txt", true},
+      {u"sub/../keep.txt", true},
+      {u"sub\\.\\keep.txt", true},
+      {u"sub\\\\.", true},
+      {u"sub\\deep\\..\\keep.txt", true},
+      {u"sub\\..\\..\\keep.txt", true},
+      {u"\\\\.\\CONOUT$", true},
+      {u"\\\\?\\C:\\sub\\keep.txt", true},
+      {u"keep.txt\\.", false},
+      {u"keep.txt/.", false},
+      {u"keep.txt\\..", false},
+      {u"keep.txt\\..\\keep.txt", false},
+      {u"nonexist\\..\\keep.txt", false},
+      {u"nonexist/../keep.txt", false},
+      {u"sub\\nonexist\\..\\..\\keep.txt", false},
+      {u"sub\\keep.txt\\.\\", false},
+      {u"C:\\nonexist\\..\\keep.txt", false},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(c.follow, DotsFollowFolders(c.name, FakeFolder))
+        << std::string(c.name.begin(), c.name.end());
+  }
+}
+
 }  // namespace
 }  // namespace host

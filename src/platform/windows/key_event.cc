@@ -1,6 +1,7 @@
 #include "platform/windows/key_event.h"
 
 #include "platform/cp437.h"
+#include "platform/keys.h"
 
 namespace host {
 namespace {
@@ -25,14 +26,6 @@ constexpr uint16_t kVkScroll = 0x91;
 constexpr uint16_t kVkLeftShift = 0xA0;
 constexpr uint16_t kVkRightMenu = 0xA5;
 
-// The PC's keys for them.
-constexpr uint16_t kPcBackspace = 0x0E08;
-constexpr uint16_t kPcTab = 0x0F09;
-constexpr uint16_t kPcEnter = 0x1C0D;
-constexpr uint16_t kPcEsc = 0x011B;
-constexpr uint16_t kPcF11 = 0x8500;
-constexpr uint16_t kPcF12 = 0x8600;
-
 // Keys that change the next key and give none of their own.
 bool IsModifier(uint16_t vk) {
   return vk == kVkShift || vk == kVkControl || vk == kVkMenu || vk == kVkCapital ||
@@ -47,15 +40,15 @@ bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 uint16_t FixedKey(uint16_t vk) {
   switch (vk) {
     case kVkReturn:
-      return kPcEnter;
+      return kKeyEnter;
     case kVkBack:
-      return kPcBackspace;
+      return kKeyBackspace;
     case kVkEscape:
-      return kPcEsc;
+      return kKeyEsc;
     case kVkF11:
-      return kPcF11;
+      return ScanKey(kScanF11);
     case kVkF12:
-      return kPcF12;
+      return ScanKey(kScanF12);
   }
   return 0;
 }
@@ -75,7 +68,7 @@ KeyEventDecoder::Result KeyEventDecoder::Decode(const ConsoleKeyEvent& event, ui
     }
     // Tab with a character (Shift-Tab has none: a key of its scan code).
     if (event.virtual_key == kVkTab && event.ch == '\t') {
-      *key = kPcTab;
+      *key = kKeyTab;
       return Result::kKey;
     }
   }

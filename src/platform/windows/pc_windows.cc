@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/hosted/command_tail.h"
+#include "platform/hosted/redirected_keys.h"
 #include "platform/hosted/text_screen.h"
 #include "platform/hosted/transcript.h"
 #include "platform/pc.h"
@@ -18,14 +19,11 @@
 #include "platform/windows/dos_errors.h"
 #include "platform/windows/dos_files.h"
 #include "platform/windows/host.h"
-#include "platform/windows/piped_keys.h"
 #include "platform/windows/std_streams.h"
 #include "platform/windows/wide_text.h"
 
 namespace host {
 namespace {
-
-constexpr uint8_t kRefusedKeysExitCode = 1;
 
 // The first console output that could not be written: the DOS number, and
 // the line that tells it.
@@ -42,7 +40,7 @@ struct Machine {
   // Whether the screen's rows go to standard output as text at the end.
   bool transcript = true;
   std::unique_ptr<ConsoleKeyboard> keyboard;  // null when standard input is no console
-  std::unique_ptr<PipedKeys> piped;
+  std::unique_ptr<RedirectedKeys> piped;
   std::string tail;
   bool console_closed = false;
   LostOutput lost;
@@ -76,6 +74,31 @@ std::string TailOf(int argc, const wchar_t* const* argv) {
   std::vector<const char*> pointers;
   for (const std::string& a : args) pointers.push_back(a.c_str());
   return CommandTail(argc, pointers.data());
+}
+
+// How the keys of a standard input that is no console are read: a pipe
+// whose writer has gone and the end of a file end them; any other failure
+// ends the program with its DOS error number.
+RedirectedKeys::ReadFunction ReadPipedKeys(HANDLE in) {
+  return [in](uint8_t* buffer, size_t size) {
+    using Result = RedirectedKeys::Read::Result;
+    RedirectedKeys::Read r;
+    DWORD count = 0;
+    if (ReadFile(in, buffer, static_cast<DWORD>(size), &count, nullptr)) {
+      r.result = count > 0 ? Result::kBytes : Result::kEnd;
+      r.count = count;
+      return r;
+    }
+    const DWORD code = GetLastError();
+    if (code == ERROR_BROKEN_PIPE || code == ERROR_HANDLE_EOF) {
+      r.result = Result::kEnd;
+    } else {
+      r.result = Result::kFailed;
+      r.error = DosErrorFromWindows(code);
+      r.reason = Utf16ToUtf8(WindowsReason(code));
+    }
+    return r;
+  };
 }
 
 }  // namespace
@@ -121,7 +144,7 @@ void HostStart(int argc, const wchar_t* const* argv) {
   if (in_console) {
     machine.keyboard = std::make_unique<ConsoleKeyboard>(in);
   } else {
-    machine.piped = std::make_unique<PipedKeys>(in);
+    machine.piped = std::make_unique<RedirectedKeys>(ReadPipedKeys(in));
   }
   machine.tail = TailOf(argc, argv);
   SetFileActivityHook(RefreshDuringWork);
@@ -188,39 +211,33 @@ uint16_t VidShow() {
 
 namespace {
 
-// A line of piped keys that cannot be typed as it stands ends the program
-// before any of its keys acts, so that no file is created or emptied: the
-// console closed as at every end, one line on standard error, exit code 1.
-[[noreturn]] void RefuseKeys() {
+// Piped keys that cannot be taken (a line that cannot be typed as it
+// stands, an input that cannot be read) end the program before any of
+// their keys acts, so that no file is created or emptied: the console
+// closed as at every end, one line on standard error.
+[[noreturn]] void EndOnKeys() {
   if (DosCloseConsole() != 0) DosExplainLastError();
   DosRestoreInterrupts();
-  const std::string message = machine.piped->RefusalMessage();
-  host::TellOnStderr(host::Utf8ToUtf16(message));
-  DosExit(host::kRefusedKeysExitCode);
+  host::TellOnStderr(host::Utf8ToUtf16(machine.piped->Message()));
+  DosExit(machine.piped->ExitCode());
 }
 
 }  // namespace
 
 uint16_t KbdRead() {
   VidShow();
-  if (host::BreakHit()) return 0;
   uint16_t key = 0;
-  if (machine.piped) {
-    if (!machine.piped->Read(&key)) RefuseKeys();
-    return key;
-  }
+  if (!machine.piped) return machine.keyboard->Read(&key) ? key : 0;
   for (;;) {
-    switch (machine.keyboard->Read(&key)) {
-      case host::ConsoleKeyboard::Got::kKey:
+    if (host::BreakHit()) return 0;
+    switch (machine.piped->Next(&key)) {
+      case host::RedirectedKeys::Got::kKey:
         return key;
-      case host::ConsoleKeyboard::Got::kBreak:
-        return 0;
-      case host::ConsoleKeyboard::Got::kRefused:
-        // As on a full line: the bell, and the keys that came with it (the
-        // rest of a paste) dropped, so that they end no name.
-        VidBeep();
-        KbdFlush();
+      case host::RedirectedKeys::Got::kInterrupted:
         break;
+      case host::RedirectedKeys::Got::kRefused:
+      case host::RedirectedKeys::Got::kFailed:
+        EndOnKeys();
     }
   }
 }

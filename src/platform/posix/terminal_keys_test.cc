@@ -1,4 +1,4 @@
-#include "platform/posix/keyboard.h"
+#include "platform/posix/terminal_keys.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -10,32 +10,28 @@
 #include <thread>
 #include <vector>
 
+#include "platform/keys.h"
 #include "platform/posix/signals.h"
 
 namespace host {
 namespace {
 
-constexpr uint16_t kEnter = 0x000D, kEsc = 0x001B, kUp = 0x4800;
+constexpr uint16_t kEnter = 0x1C0D, kEsc = 0x011B, kUp = 0x4800;
 // Long enough for a pipe that already holds the answer, short enough that
 // the tests of a missing answer do not drag.
 constexpr int kAnswerWaitMs = 200;
 constexpr int kNoAnswerWaitMs = 20;
 
-std::vector<uint16_t> ReadKeys(Keyboard& keyboard, int count) {
+std::vector<uint16_t> ReadKeys(TerminalKeys& keyboard, int count) {
   std::vector<uint16_t> keys;
   for (int i = 0; i < count; i++) keys.push_back(keyboard.Read());
   return keys;
 }
 
-// The keys of bytes that are keys as they are; Enter is 000Dh, so "\r".
+// The keys of bytes that are keys as they are, "\r" the Enter key.
 std::vector<uint16_t> Keys(const std::string& text) {
   std::vector<uint16_t> keys;
-  for (char byte : text) keys.push_back(static_cast<uint8_t>(byte));
-  return keys;
-}
-
-std::vector<uint16_t> WithEnters(std::vector<uint16_t> keys, int enters) {
-  keys.insert(keys.end(), enters, kEnter);
+  for (char byte : text) keys.push_back(byte == '\r' ? kEnter : static_cast<uint8_t>(byte));
   return keys;
 }
 
@@ -46,11 +42,6 @@ void WriteTo(int fd, const std::string& bytes) {
 bool Readable(int fd) {
   pollfd watched = {fd, POLLIN, 0};
   return poll(&watched, 1, 0) == 1;
-}
-
-void Feed(Keyboard& keyboard, const std::string& bytes) {
-  keyboard.FeedForTest(reinterpret_cast<const uint8_t*>(bytes.data()),
-                       static_cast<int>(bytes.size()));
 }
 
 // The keyboard reads the read end of a pipe; the test writes the other end.
@@ -87,20 +78,11 @@ class PipeKeyboardTest : public testing::Test {
   int output_[2] = {-1, -1};
 };
 
-TEST_F(PipeKeyboardTest, RedirectedLinesEndInEnterAndInputEndIsEnterForever) {
-  Keyboard keyboard(input_[0], false);
-  WriteTo(input_[1], "ab\r\ncd\ref\n");
-  CloseInput();
-  EXPECT_EQ(ReadKeys(keyboard, 13), Keys("ab\rcd\ref\r\r\r\r\r"));
-}
-
-// A key refused at a terminal rings the bell once, and the keys that came
-// with it are dropped, its Enter and the lines behind it too: the keys
-// before it stay, and a key typed after the burst is taken.
-int bells = 0;
-void CountBell() { bells++; }
-
-TEST_F(PipeKeyboardTest, AKeyRefusedAtATerminalDropsTheKeysThatCameWithIt) {
+// A key refused at a terminal is kKeyRefused in its place; the line editor
+// then drops the keys that came with it (Flush), its Enter and the lines
+// behind it too: the keys before it stay, and a key typed after the burst
+// is taken.
+TEST_F(PipeKeyboardTest, AKeyRefusedAtATerminalAndTheKeysThatCameWithIt) {
   struct Case {
     const char* name;
     std::string burst;
@@ -116,107 +98,51 @@ TEST_F(PipeKeyboardTest, AKeyRefusedAtATerminalDropsTheKeysThatCameWithIt) {
     SCOPED_TRACE(c.name);
     int pipe_ends[2];
     ASSERT_EQ(pipe(pipe_ends), 0);
-    Keyboard keyboard(pipe_ends[0], true);
-    bells = 0;
-    keyboard.SetRefusalBell(CountBell);
+    TerminalKeys keyboard(pipe_ends[0]);
     WriteTo(pipe_ends[1], c.burst);
     std::vector<uint16_t> keys = ReadKeys(keyboard, static_cast<int>(c.keys.size()));
     EXPECT_EQ(keys, c.keys);
+    EXPECT_EQ(keyboard.Read(), kKeyRefused);
+    keyboard.Flush();
     std::thread typist([&] {
       usleep(300 * 1000);  // a pause, then a key typed on its own
       WriteTo(pipe_ends[1], "k");
     });
     EXPECT_EQ(keyboard.Read(), 'k');
     typist.join();
-    EXPECT_EQ(bells, 1);
     close(pipe_ends[0]);
     close(pipe_ends[1]);
   }
 }
 
-TEST_F(PipeKeyboardTest, CrLfAcrossReadChunksIsOneEnter) {
-  Keyboard keyboard(input_[0], false);
-  // Lines of 99 characters up to the end of the first read.
-  std::string first_chunk;
-  while (first_chunk.size() < 4095) first_chunk += first_chunk.size() % 100 == 99 ? '\r' : 'x';
-  WriteTo(input_[1], first_chunk + "\r\ny");
-  CloseInput();
-  EXPECT_EQ(ReadKeys(keyboard, 4099), Keys(first_chunk + "\ry\r\r"));
-}
-
-// Once a line is refused, no key comes any more: the program must end.
-TEST_F(PipeKeyboardTest, UnfinishedCharacterAtInputEndRefusesItsLine) {
-  Keyboard keyboard(input_[0], false);
-  WriteTo(input_[1], "ok\n\xc3");
-  CloseInput();
-  EXPECT_EQ(ReadKeys(keyboard, 5), (std::vector<uint16_t>{'o', 'k', kEnter, 0, 0}));
-  EXPECT_TRUE(keyboard.refused());
-  EXPECT_EQ(keyboard.RefusalMessage(),
-            "keys, line 2: \"\\xC3\": \\xC3 is not UTF-8; no file was written");
-}
-
-// A line's keys come only once the line is whole: those of a line that is
-// still being typed into the pipe wait for its end.
-TEST_F(PipeKeyboardTest, LineComesWhenItIsWhole) {
-  Keyboard keyboard(input_[0], false);
-  WriteTo(input_[1], "ab\ncd");
-  EXPECT_EQ(ReadKeys(keyboard, 3), Keys("ab\r"));
+// The rest of a burst is dropped however long it lasts, and a signal in
+// the middle of it (a resized window) is no pause.
+TEST_F(PipeKeyboardTest, FlushDropsABurstUpToItsPause) {
+  struct sigaction old_action, action = {};
+  action.sa_handler = [](int) {};
+  sigaction(SIGWINCH, &action, &old_action);
+  TerminalKeys keyboard(input_[0]);
   const int writer_fd = input_[1];
-  std::thread typist([writer_fd] {
-    usleep(20000);
-    WriteTo(writer_fd, "e\n");
+  const pthread_t reader = pthread_self();
+  std::thread typist([writer_fd, reader] {
+    // 3 s of keys 30 ms apart, a signal now and then, then a pause.
+    for (int i = 0; i < 100; i++) {
+      WriteTo(writer_fd, "x\r");
+      if (i % 10 == 5) pthread_kill(reader, SIGWINCH);
+      usleep(30 * 1000);
+    }
+    usleep(300 * 1000);
+    WriteTo(writer_fd, "k");
   });
-  EXPECT_EQ(ReadKeys(keyboard, 4), Keys("cde\r"));
+  keyboard.Flush();
+  EXPECT_EQ(keyboard.Read(), 'k');
   typist.join();
-  EXPECT_FALSE(keyboard.refused());
-}
-
-// Redirected input given in pieces, as reads may return it, to an input
-// that has already ended.  (KeyStream's own tests have the rest.)
-TEST(RedirectedInputTest, BytesBecomeKeys) {
-  struct Case {
-    const char* name;
-    std::vector<std::string> pieces;
-    std::vector<uint16_t> keys;
-  };
-  const Case cases[] = {
-      {"CR LF split between reads", {"a\r", "\nb"}, {'a', kEnter, 'b'}},
-      {"CR, CR LF, LF", {"\r\r\n\n"}, {kEnter, kEnter, kEnter}},
-      {"LF CR is two line ends", {"\n\r"}, {kEnter, kEnter}},
-      {"UTF-8 split between reads", {"\xc3", "\xa9"}, {0x0082}},
-      {"UTF-8 box drawing", {"\xe2\x94\x80\xc2\xa3"}, {0x00C4, 0x009C}},
-      {"no escape sequences, no Backspace mapping",
-       {"\x7f\x08\x1b[A"},
-       {0x007F, 0x0008, kEsc, '[', 'A'}},
-      {"00h and a scan code", {std::string("a\0", 2), "\x4b"}, {'a', 0x4B00}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Keyboard keyboard(-1, false);
-    for (const std::string& piece : c.pieces) Feed(keyboard, piece);
-    EXPECT_EQ(ReadKeys(keyboard, static_cast<int>(c.keys.size()) + 2), WithEnters(c.keys, 2));
-  }
-}
-
-TEST(RedirectedInputTest, RefusedLineGivesNoKey) {
-  for (const char* line : {"new\xe9.txt\n", "report\xe2\x82\xac.txt\n", "\xe2\x99\xaa\n"}) {
-    Keyboard keyboard(-1, false);
-    Feed(keyboard, line);
-    EXPECT_EQ(keyboard.Read(), 0) << line;
-    EXPECT_TRUE(keyboard.refused()) << line;
-  }
-}
-
-TEST(TypedForTestTest, EachByteIsAKeyAndLfIsEnter) {
-  Keyboard keyboard = Keyboard::TypedForTest();
-  Feed(keyboard, std::string("a\n\r\x82\xff\x1b[A\0", 9));
-  EXPECT_EQ(ReadKeys(keyboard, 11), (std::vector<uint16_t>{'a', kEnter, kEnter, 0x82, 0xFF, kEsc,
-                                                           '[', 'A', 0, kEnter, kEnter}));
+  sigaction(SIGWINCH, &old_action, nullptr);
 }
 
 TEST_F(PipeKeyboardTest, BreakFlagWinsOverWaitingKeys) {
-  Keyboard keyboard(input_[0], true);
-  Feed(keyboard, "a");
+  TerminalKeys keyboard(input_[0]);
+  WriteTo(input_[1], "a");
   SetBreak();
   EXPECT_EQ(keyboard.Read(), 0);
   EXPECT_EQ(keyboard.Read(), 0);
@@ -224,18 +150,12 @@ TEST_F(PipeKeyboardTest, BreakFlagWinsOverWaitingKeys) {
   EXPECT_EQ(keyboard.Read(), 'a');
 }
 
-TEST_F(PipeKeyboardTest, BreakFlagWinsOverInputEnd) {
-  Keyboard keyboard(-1, false);
-  SetBreak();
-  EXPECT_EQ(keyboard.Read(), 0);
-}
-
 // A Ctrl-C that comes while Read waits for a key ends the wait.
 TEST_F(PipeKeyboardTest, InterruptEndsTheWait) {
   struct sigaction old_action;
   sigaction(SIGINT, nullptr, &old_action);
   InstallSignalHandlers();
-  Keyboard keyboard(input_[0], true);
+  TerminalKeys keyboard(input_[0]);
   const pthread_t reader = pthread_self();
   std::thread interrupter([reader] {
     usleep(20000);
@@ -248,7 +168,7 @@ TEST_F(PipeKeyboardTest, InterruptEndsTheWait) {
 }
 
 TEST_F(PipeKeyboardTest, TerminalKeysAndLoneEsc) {
-  Keyboard keyboard(input_[0], true);
+  TerminalKeys keyboard(input_[0]);
   WriteTo(input_[1], "\x1b[A\x1b");
   EXPECT_EQ(ReadKeys(keyboard, 2), (std::vector<uint16_t>{kUp, kEsc}));
   WriteTo(input_[1], "\r");
@@ -256,8 +176,9 @@ TEST_F(PipeKeyboardTest, TerminalKeysAndLoneEsc) {
 }
 
 TEST_F(PipeKeyboardTest, QueryTakesTheAnswerAndKeepsTypedKeys) {
-  Keyboard keyboard(input_[0], true);
-  Feed(keyboard, "ab");
+  TerminalKeys keyboard(input_[0]);
+  WriteTo(input_[1], "ab");
+  EXPECT_EQ(keyboard.Read(), 'a');
   WriteTo(input_[1],
           "c\x1b[5;7R"
           "d");
@@ -266,11 +187,11 @@ TEST_F(PipeKeyboardTest, QueryTakesTheAnswerAndKeepsTypedKeys) {
   EXPECT_EQ(col, 6);
   EXPECT_EQ(row, 4);
   EXPECT_EQ(Output(), "\x1b[6n");
-  EXPECT_EQ(ReadKeys(keyboard, 4), Keys("abcd"));
+  EXPECT_EQ(ReadKeys(keyboard, 3), Keys("bcd"));
 }
 
 TEST_F(PipeKeyboardTest, LateAnswerNeverBecomesKeys) {
-  Keyboard keyboard(input_[0], true);
+  TerminalKeys keyboard(input_[0]);
   int col = -1, row = -1;
   EXPECT_FALSE(keyboard.QueryCursorPosition(output_[1], kNoAnswerWaitMs, &col, &row));
   WriteTo(input_[1], "\x1b[3;4Rz");
@@ -278,7 +199,7 @@ TEST_F(PipeKeyboardTest, LateAnswerNeverBecomesKeys) {
 }
 
 TEST_F(PipeKeyboardTest, QueryAfterATimeoutGetsItsOwnAnswer) {
-  Keyboard keyboard(input_[0], true);
+  TerminalKeys keyboard(input_[0]);
   int col = -1, row = -1;
   EXPECT_FALSE(keyboard.QueryCursorPosition(output_[1], kNoAnswerWaitMs, &col, &row));
   WriteTo(input_[1], "\x1b[3;4R\x1b[10;20R");
@@ -288,7 +209,7 @@ TEST_F(PipeKeyboardTest, QueryAfterATimeoutGetsItsOwnAnswer) {
 }
 
 TEST_F(PipeKeyboardTest, QueryWaitsPastTheAnswersOfEarlierQueries) {
-  Keyboard keyboard(input_[0], true);
+  TerminalKeys keyboard(input_[0]);
   int col = -1, row = -1;
   EXPECT_FALSE(keyboard.QueryCursorPosition(output_[1], kNoAnswerWaitMs, &col, &row));
   WriteTo(input_[1], "\x1b[3;4R");
@@ -306,7 +227,7 @@ TEST_F(PipeKeyboardTest, QueryWaitsPastTheAnswersOfEarlierQueries) {
 }
 
 TEST_F(PipeKeyboardTest, DrainReadsAnAwaitedAnswer) {
-  Keyboard keyboard(input_[0], true);
+  TerminalKeys keyboard(input_[0]);
   int col = -1, row = -1;
   EXPECT_FALSE(keyboard.QueryCursorPosition(output_[1], kNoAnswerWaitMs, &col, &row));
   WriteTo(input_[1], "k\x1b[3;4R");
@@ -315,22 +236,16 @@ TEST_F(PipeKeyboardTest, DrainReadsAnAwaitedAnswer) {
 }
 
 TEST_F(PipeKeyboardTest, DrainWithoutAwaitedAnswerReadsNothing) {
-  Keyboard keyboard(input_[0], true);
+  TerminalKeys keyboard(input_[0]);
   WriteTo(input_[1], "k");
   keyboard.DrainAnswers(kAnswerWaitMs);
   EXPECT_TRUE(Readable(input_[0]));
 }
 
-TEST_F(PipeKeyboardTest, NoQueryWithoutTerminal) {
-  Keyboard keyboard(input_[0], false);
-  int col = -1, row = -1;
-  EXPECT_FALSE(keyboard.QueryCursorPosition(output_[1], kAnswerWaitMs, &col, &row));
-  EXPECT_EQ(Output(), "");
-}
-
 TEST_F(PipeKeyboardTest, FlushDropsTypedAheadKeys) {
-  Keyboard keyboard(input_[0], true);
-  Feed(keyboard, "abc");
+  TerminalKeys keyboard(input_[0]);
+  WriteTo(input_[1], "abc");
+  EXPECT_EQ(keyboard.Read(), 'a');
   keyboard.Flush();
   WriteTo(input_[1], "d");
   EXPECT_EQ(keyboard.Read(), 'd');

@@ -1,0 +1,233 @@
+#include "runtime/line_scan.h"
+
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "byte n of a word is bits 8n to 8n+7");
+
+namespace line_scan_detail {
+
+// ---- 64 bytes at a time: a bit for each line end --------------------------
+
+// The marks of 64 bytes: bit i set where byte i is the line mark or a
+// Ctrl-Z (ends), or a Ctrl-Z (stops).
+struct Marks {
+  uint64_t ends;
+  uint64_t stops;
+};
+
+// A machine word at a time, for processors without the vector unit that
+// the others use.  Exact for every byte.
+constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+constexpr uint64_t kOnes = 0x0101010101010101ull;
+
+// 80h in each byte of x that is 0, and nothing else.
+inline uint64_t ZeroBytes(uint64_t x) { return ~(((x & kLow7) + kLow7) | x | kLow7); }
+
+// The 80h bits of the eight bytes of h as eight bits, byte k as bit k.
+inline uint64_t HighBits(uint64_t h) { return ((h >> 7) * 0x0102040810204080ull) >> 56; }
+
+Marks MarksPortable(const uint8_t* from, uint8_t mark) {
+  Marks m = {0, 0};
+  for (unsigned k = 0; k < 8; k++) {
+    uint64_t w;
+    __builtin_memcpy(&w, from + 8 * k, 8);
+    const uint64_t stops = ZeroBytes(w ^ (kOnes * kCtrlZ));
+    const uint64_t ends = ZeroBytes(w ^ (kOnes * mark)) | stops;
+    m.ends |= HighBits(ends) << (8 * k);
+    m.stops |= HighBits(stops) << (8 * k);
+  }
+  return m;
+}
+
+#if defined(__SSE2__)
+
+typedef char Vector16 __attribute__((vector_size(16)));
+
+Marks MarksSse2(const uint8_t* from, uint8_t mark) {
+  Marks m = {0, 0};
+#pragma GCC unroll 4
+  for (unsigned k = 0; k < 4; k++) {
+    Vector16 bytes;
+    __builtin_memcpy(&bytes, from + 16 * k, 16);
+    const Vector16 stops = bytes == static_cast<char>(kCtrlZ);
+    const Vector16 ends = (bytes == static_cast<char>(mark)) | stops;
+    m.ends |= static_cast<uint64_t>(static_cast<uint16_t>(__builtin_ia32_pmovmskb128(ends)))
+              << (16 * k);
+    m.stops |= static_cast<uint64_t>(static_cast<uint16_t>(__builtin_ia32_pmovmskb128(stops)))
+               << (16 * k);
+  }
+  return m;
+}
+
+#endif
+
+#if defined(__x86_64__)
+
+typedef char Vector32 __attribute__((vector_size(32)));
+
+[[gnu::target("avx2")]] inline Marks MarksAvx2(const uint8_t* from, uint8_t mark) {
+  Marks m = {0, 0};
+  for (unsigned k = 0; k < 2; k++) {
+    Vector32 bytes;
+    __builtin_memcpy(&bytes, from + 32 * k, 32);
+    const Vector32 stops = bytes == static_cast<char>(kCtrlZ);
+    const Vector32 ends = (bytes == static_cast<char>(mark)) | stops;
+    m.ends |= static_cast<uint64_t>(static_cast<uint32_t>(__builtin_ia32_pmovmskb256(ends)))
+              << (32 * k);
+    m.stops |= static_cast<uint64_t>(static_cast<uint32_t>(__builtin_ia32_pmovmskb256(stops)))
+               << (32 * k);
+  }
+  return m;
+}
+
+#endif
+
+// The pass over a block, 64 bytes at a time.  Each group's places go three
+// at a time with no test of how many there are (a group of text rarely
+// holds more): a place is written at every step, and the count moves on
+// only for a real one.  The bytes of the last group past end are masked off.
+template <Marks (*kMarks)(const uint8_t*, uint8_t)>
+[[gnu::always_inline]] inline uint32_t FindEnds(const uint8_t* buffer, uint32_t end, uint8_t mark,
+                                                uint32_t* at) {
+  constexpr uint64_t kTop = uint64_t{1} << 63;  // a place for a step with no mark left
+  uint32_t n = 0;
+  for (uint32_t base = 0; base < end; base += 64) {
+    Marks m = kMarks(buffer + base, mark);
+    if (end - base < 64) {
+      const uint64_t in_block = (uint64_t{1} << (end - base)) - 1;
+      m.ends &= in_block;
+      m.stops &= in_block;
+    }
+    uint32_t stop = kPastAny;
+    if (m.stops != 0) [[unlikely]] {
+      const unsigned z = static_cast<unsigned>(__builtin_ctzll(m.stops));
+      m.ends &= (uint64_t{2} << z) - 1;  // up to and with the Ctrl-Z
+      stop = base + z;
+    }
+    uint64_t marks = m.ends;
+    do {
+#pragma GCC unroll 3
+      for (unsigned step = 0; step < 3; step++) {
+        at[n] = base + static_cast<uint32_t>(__builtin_ctzll(marks | kTop));
+        n += marks != 0;
+        marks &= marks - 1;
+      }
+    } while (marks != 0);
+    if (stop != kPastAny) {
+      at[n] = kPastAny;
+      return stop;
+    }
+  }
+  at[n] = kPastAny;
+  return end;
+}
+
+uint32_t FindLineEndsPortable(const uint8_t* buffer, uint32_t end, uint8_t mark, uint32_t* at) {
+  return FindEnds<MarksPortable>(buffer, end, mark, at);
+}
+
+#if defined(__SSE2__)
+uint32_t FindLineEndsSse2(const uint8_t* buffer, uint32_t end, uint8_t mark, uint32_t* at) {
+  return FindEnds<MarksSse2>(buffer, end, mark, at);
+}
+#endif
+
+#if defined(__x86_64__)
+[[gnu::target("avx2")]] uint32_t FindLineEndsAvx2(const uint8_t* buffer, uint32_t end, uint8_t mark,
+                                                  uint32_t* at) {
+  return FindEnds<MarksAvx2>(buffer, end, mark, at);
+}
+#endif
+
+bool HasAvx2() {
+#if defined(__x86_64__)
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+#else
+  return false;
+#endif
+}
+
+}  // namespace line_scan_detail
+
+namespace {
+
+using namespace line_scan_detail;
+
+using FindLineEndsFunction = uint32_t (*)(const uint8_t*, uint32_t, uint8_t, uint32_t*);
+
+// The pass for this processor, chosen on the first call.
+FindLineEndsFunction ChooseFindLineEnds() {
+#if defined(__x86_64__)
+  if (HasAvx2()) return FindLineEndsAvx2;
+#endif
+#if defined(__SSE2__)
+  return FindLineEndsSse2;
+#else
+  return FindLineEndsPortable;
+#endif
+}
+
+}  // namespace
+
+uint32_t FindLineEnds(const uint8_t* buffer, uint32_t end, uint8_t mark, uint32_t* at) {
+  static const FindLineEndsFunction find = ChooseFindLineEnds();
+  return find(buffer, end, mark, at);
+}
+
+unsigned VectorWidth() { return HasAvx2() ? 32 : 16; }
+
+// ---- From a place on: the search of a small buffer --------------------------
+
+namespace {
+
+// A machine word, for looking at several bytes at once.
+using Word = uintptr_t;
+constexpr unsigned kChunk = 16;
+constexpr unsigned kWordsPerChunk = kChunk / sizeof(Word);
+static_assert(kChunk % sizeof(Word) == 0, "whole words");
+
+constexpr Word kWordOnes = static_cast<Word>(~Word{0}) / 0xFF;  // 01h in every byte
+constexpr Word kHighBits = kWordOnes << 7;                      // 80h in every byte
+
+// 80h in the bytes of w that are below n (n at most 80h), and possibly in
+// bytes above the first of them; the lowest one is always right.
+constexpr Word BytesBelow(Word w, uint8_t n) { return (w - kWordOnes * n) & ~w & kHighBits; }
+
+// The same for the bytes equal to b.
+constexpr Word BytesEqual(Word w, uint8_t b) { return BytesBelow(w ^ (kWordOnes * b), 1); }
+
+// The place of the lowest marked byte of a word.
+unsigned LowestByte(Word marks) {
+  if constexpr (sizeof(Word) > sizeof(unsigned)) {
+    return static_cast<unsigned>(__builtin_ctzll(marks)) / 8;
+  } else {
+    return static_cast<unsigned>(__builtin_ctz(marks)) / 8;
+  }
+}
+
+}  // namespace
+
+// 16 bytes at a time.  Text holds few control characters, so the bytes are
+// first tested for any below 20h, and only then for the two.
+uint32_t FindLineEnd(const uint8_t* buffer, uint32_t from, uint32_t end, uint8_t mark) {
+  for (uint32_t i = from; i < end; i += kChunk) {
+    Word words[kWordsPerChunk];
+    __builtin_memcpy(words, buffer + i, kChunk);
+    Word below = 0;
+    for (Word w : words) below |= BytesBelow(w, 0x20);
+    if (below == 0) continue;
+    for (unsigned k = 0; k < kWordsPerChunk; k++) {
+      const Word marks = BytesEqual(words[k], mark) | BytesEqual(words[k], kCtrlZ);
+      if (marks != 0) {
+        const uint32_t at = i + k * sizeof(Word) + LowestByte(marks);
+        return at < end ? at : end;
+      }
+    }
+  }
+  return end;
+}
+
+uint32_t FindFirstLineEnd(const uint8_t* buffer, uint32_t from, uint32_t end) {
+  uint32_t i = from;
+  while (i < end && buffer[i] != kCr && buffer[i] != kLf && buffer[i] != kCtrlZ) i++;
+  return i;
+}
