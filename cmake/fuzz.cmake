@@ -8,7 +8,7 @@ foreach(target IN LISTS LINDRA_FUZZ_TARGETS)
   add_executable(fuzz_replay_${target}
     ${PROJECT_SOURCE_DIR}/fuzz/${target}_fuzzer.cc ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cc)
   target_include_directories(fuzz_replay_${target} PRIVATE ${PROJECT_SOURCE_DIR})
-  target_link_libraries(fuzz_replay_${target} PRIVATE lindra_batch_front lindra_core lindra_posix_testing lindra_posix)
+  target_link_libraries(fuzz_replay_${target} PRIVATE lindra_core lindra_posix_testing lindra_posix)
   add_test(NAME fuzz.${target}
     COMMAND fuzz_replay_${target} ${PROJECT_SOURCE_DIR}/fuzz/corpus/${target})
 endforeach()

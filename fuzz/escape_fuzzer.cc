@@ -1,22 +1,22 @@
-// Fuzzes the escaping of a line inside a style's string literal: the first
-// byte picks the style's escaping, the rest is the line (at most 255 bytes;
-// a line holds no Ctrl-Z).  The escaped line, between the literal's opening
-// and closing quote, must read back as the line by the language's own
-// rules, and hold no byte that its literal cannot: PPL a lone " (a pair
-// stands for one), Pascal a lone ' or a control code inside the quotes
-// (a control code stands outside them as #nn, in decimal).  Without
-// escaping the line is copied as it stands.
+// Fuzzes the escaping of a line inside a style's string literal (the run
+// time's WriteEscaped and EndEscaped, as lindra-batch's conversions use
+// them): the first byte picks the escaping, the second where the line is
+// cut in two pieces (a conversion may escape a line in pieces), the rest is
+// the line (at most 255 bytes; a line holds no Ctrl-Z).  The escaped line,
+// between the literal's opening and closing quote, must read back as the
+// line by the language's own rules, hold no byte that its literal cannot
+// (PPL: a lone ", where a pair stands for one; Pascal: a lone ' or a
+// control code inside the quotes, which stands outside them as #nn in
+// decimal), and take no more than EscapedMost.  Without escaping the line
+// is copied as it stands.
 #include <stdint.h>
 
 #include <string>
 
-#include "batch/line_adapter.h"
 #include "fuzz/fuzz_check.h"
+#include "runtime/escape.h"
 
 namespace {
-
-using batch::EscapeTable;
-using batch::Escaping;
 
 bool IsControl(unsigned char b) { return b < 0x20 || b == 0x7F; }
 
@@ -77,32 +77,43 @@ std::string ReadPascal(const std::string& source) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size == 0) return 0;
+  if (size < 2) return 0;
   const Escaping escaping = static_cast<Escaping>(data[0] % 3);
-  std::string line(reinterpret_cast<const char*>(data + 1), size - 1 < 255 ? size - 1 : 255);
+  std::string line(reinterpret_cast<const char*>(data + 2), size - 2 < 255 ? size - 2 : 255);
   for (char& c : line) {
     if (c == 0x1A) c = 'Z';
   }
-  static EscapeTable tables[3];
-  static bool made = false;
-  if (!made) {
-    for (int k = 0; k < 3; k++) batch::MakeEscapeTable(static_cast<Escaping>(k), &tables[k]);
-    made = true;
-  }
-  const EscapeTable& table = tables[static_cast<int>(escaping)];
-  uint8_t out[255 * EscapeTable::kLongest];
-  const unsigned n = batch::EscapeLine(table, reinterpret_cast<const uint8_t*>(line.data()),
-                                       static_cast<unsigned>(line.size()), out);
-  FUZZ_CHECK(n <= line.size() * EscapeTable::kLongest, "room enough");
+  const size_t cut = line.empty() ? 0 : data[1] % (line.size() + 1);
+  // Room for the bytes that the escaping may read past the line.
+  std::string padded = line + std::string(16, '\0');
+  const uint8_t* from = reinterpret_cast<const uint8_t*>(padded.data());
+  FUZZ_CHECK(NeedsEscape(from, static_cast<uint32_t>(line.size()), escaping) ==
+                 (escaping == kEscapePpl     ? line.find('"') != std::string::npos
+                  : escaping == kEscapePascal ? [&] {
+                      for (const char c : line) {
+                        if (c == '\'' || IsControl(static_cast<unsigned char>(c))) return true;
+                      }
+                      return false;
+                    }()
+                                              : false),
+             "NeedsEscape sees each byte that needs it, and only those");
+  uint8_t out[EscapedMost(255)];
+  bool outside = false;
+  uint8_t* to = WriteEscaped(out, from, static_cast<uint32_t>(cut), escaping, &outside);
+  to = WriteEscaped(to, from + cut, static_cast<uint32_t>(line.size() - cut), escaping, &outside);
+  to = EndEscaped(to, &outside);
+  FUZZ_CHECK(!outside, "the quotes open again at the end");
+  const size_t n = static_cast<size_t>(to - out);
+  FUZZ_CHECK(n <= EscapedMost(static_cast<uint32_t>(line.size())), "within EscapedMost");
   const std::string text(reinterpret_cast<const char*>(out), n);
   switch (escaping) {
-    case Escaping::kNone:
+    case kEscapeNone:
       FUZZ_CHECK(text == line, "copied as it stands");
       break;
-    case Escaping::kPpl:
+    case kEscapePpl:
       FUZZ_CHECK(ReadPpl(text) == line, "the PPL literal reads back as the line");
       break;
-    case Escaping::kPascal:
+    case kEscapePascal:
       FUZZ_CHECK(ReadPascal("'" + text + "'") == line,
                  "the Pascal constant reads back as the line");
       break;

@@ -2,7 +2,7 @@
 
 #include <stdio.h>
 
-#include "batch/line_adapter.h"
+#include "batch/open_handle.h"
 #include "batch/options.h"
 #include "batch/output_name.h"
 #include "platform/batch/batch_files.h"
@@ -23,10 +23,9 @@ namespace {
 // line ends), so made once.
 TextFile g_in;
 TextFile g_out;
-String g_line;
 
-// Lines between two looks at the clock for the progress line.
-constexpr uint64_t kLinesPerLook = 4096;
+// Lines converted between two looks at the clock for the progress line.
+constexpr uint32_t kLinesPerLook = 4096;
 constexpr uint64_t kProgressAfterMs = 500;
 constexpr uint64_t kProgressEveryMs = 100;
 
@@ -41,17 +40,8 @@ String ToString(const std::string& s) {
   return out;
 }
 
-const char* RuleName(LineEnds rule) {
-  switch (rule) {
-    case LineEnds::kDos:
-      return "CR LF";
-    case LineEnds::kUnix:
-      return "LF";
-    case LineEnds::kDetect:
-      break;
-  }
-  return "no line end";
-}
+// The line end that a rule takes, as -v names it.
+const char* RuleName(LineRule rule) { return rule == kLinesUnix ? "LF" : "CR LF"; }
 
 // The progress line on a terminal's standard error for a file that takes
 // a while: drawn in place, erased at the end.
@@ -59,20 +49,19 @@ class Progress {
  public:
   Progress(const std::string& name, uint16_t handle)
       : name_(name),
-        handle_(handle),
         terminal_(batch_host::StandardErrorIsTerminal()),
         start_(terminal_ ? batch_host::MonotonicMilliseconds() : 0),
         size_(terminal_ ? batch_host::FileSize(handle) : 0) {}
   ~Progress() { Erase(); }
 
-  void AfterLine(uint64_t lines) {
-    if (!terminal_ || lines % kLinesPerLook != 0) return;
+  // After the lines so far, of which the bytes read so far.
+  void After(uint64_t lines, uint64_t read) {
+    if (!terminal_) return;
     const uint64_t now = batch_host::MonotonicMilliseconds();
     if (now - start_ < kProgressAfterMs || now - drawn_at_ < kProgressEveryMs) return;
     drawn_at_ = now;
     char figures[64];
     if (size_ > 0) {
-      const uint64_t read = batch_host::BytesRead(handle_);
       snprintf(figures, sizeof figures, "%llu%%, %llu lines",
                static_cast<unsigned long long>(read >= size_ ? 100 : read * 100 / size_),
                static_cast<unsigned long long>(lines));
@@ -92,7 +81,6 @@ class Progress {
 
  private:
   std::string name_;
-  uint16_t handle_;
   bool terminal_;
   uint64_t start_;
   uint64_t size_;
@@ -102,35 +90,8 @@ class Progress {
 
 struct Run {
   const Options& options;
-  EscapeTable table;
-  String prefix, suffix;
-  std::vector<host::FileIdentity> inputs;   // of every named input
-  std::vector<host::FileIdentity> written;  // the outputs written so far
+  Conversion conversion;
 };
-
-// Why an output of this identity may not be written, or nullptr.  The
-// rule: never a file that is an input of the run (by any name), nor one of
-// the program's standard streams, nor the output of an earlier file.
-const char* HeldReason(const Run& run, const host::FileIdentity& output,
-                       const host::FileIdentity& input, bool check_streams) {
-  if (output == input) return platform::HeldCause(platform::Holder::kInputFile);
-  for (const host::FileIdentity& id : run.inputs) {
-    if (output == id) return "the output is an input file of this run";
-  }
-  for (const host::FileIdentity& id : run.written) {
-    if (output == id) return "the output was written by an earlier file of this run";
-  }
-  if (check_streams) {
-    for (const platform::Holder holder : platform::kStandardStreams) {
-      const int stream = holder == platform::Holder::kStandardInput    ? 0
-                         : holder == platform::Holder::kStandardOutput ? 1
-                                                                       : 2;
-      if (host::StandardStreamHoldsNothing(stream)) continue;
-      if (output == host::IdentityOfStandardStream(stream)) return platform::HeldCause(holder);
-    }
-  }
-  return nullptr;
-}
 
 // Converts one input; returns 0 or the DOS error number of its failure,
 // which it has told.
@@ -139,16 +100,14 @@ uint16_t ConvertFile(Run& run, const std::string& input) {
   const bool from_stdin = input == kStandardStream;
   // The input.
   uint16_t in_handle = 0;
-  host::FileIdentity in_id;
   if (from_stdin) {
     if (uint16_t e = batch_host::AdoptDescriptor(batch_host::StandardInput(), false, &in_handle)) {
       Tell(input + ": " + batch_host::LastReason());
       return e;
     }
-    in_id = host::IdentityOfStandardStream(0);
   } else {
     std::string reason;
-    if (uint16_t e = batch_host::OpenInput(input, &in_handle, &in_id, &reason)) {
+    if (uint16_t e = batch_host::OpenInput(input, &in_handle, &reason)) {
       Tell(Shown(input) + ": " + reason);
       return e;
     }
@@ -157,7 +116,8 @@ uint16_t ConvertFile(Run& run, const std::string& input) {
                                : from_stdin   ? kStandardStream
                                               : OutputNameFor(input, o.extension);
   const bool to_stdout = out_name == kStandardStream;
-  // The output, refused before anything is created when it is held.
+  // The output, refused before anything is created when the program holds
+  // it.
   host::ReplaceFile replace;
   uint16_t out_handle = 0;
   auto refuse = [&](uint16_t error, const std::string& reason) {
@@ -166,45 +126,45 @@ uint16_t ConvertFile(Run& run, const std::string& input) {
     replace.Abandon();
     return error;
   };
-  const char* held = nullptr;
   if (to_stdout) {
-    if (!host::StandardStreamHoldsNothing(1)) {
-      held = HeldReason(run, host::IdentityOfStandardStream(1), in_id, false);
+    // Standard output itself is the output here, but never an input.
+    bool held = from_stdin && batch_host::StandardOutputIsStandardInput();
+    for (const std::string& file : o.files) {
+      held = held || (file != kStandardStream && batch_host::StandardOutputIsTheFile(file));
     }
-    if (held != nullptr) return refuse(kDosAccessDenied, held);
+    if (held) return refuse(kDosAccessDenied, platform::HeldCause(platform::Holder::kRunInput));
     if (uint16_t e =
             batch_host::AdoptDescriptor(batch_host::StandardOutput(), false, &out_handle)) {
       return refuse(e, batch_host::LastReason());
     }
   } else {
+    std::string reason;
     if (uint16_t e = replace.Inspect(out_name)) return refuse(e, replace.reason());
-    held = HeldReason(run, replace.identity(), in_id, replace.kind() == host::TargetKind::kRegular);
-    if (held != nullptr) return refuse(kDosAccessDenied, held);
-    if (uint16_t e = replace.Open()) return refuse(e, replace.reason());
-    if (replace.kind() == host::TargetKind::kOther && !replace.HoldsNothingToSpoil()) {
-      // What was opened, however it was reached (a terminal by /dev/tty).
-      held = HeldReason(run, host::IdentityOfDescriptor(replace.descriptor()), in_id, false);
-      if (held == nullptr && replace.IsOwnStandardStream()) {
-        held = "the output is one of the program's own standard streams";
-      }
-      if (held != nullptr) return refuse(kDosAccessDenied, held);
+    if (uint16_t e = batch_host::CheckOutput(replace.final_name(), &reason)) {
+      return refuse(e, reason);
     }
+    if (uint16_t e = replace.Open()) return refuse(e, replace.reason());
     if (uint16_t e = batch_host::AdoptDescriptor(replace.descriptor(), false, &out_handle)) {
       return refuse(e, batch_host::LastReason());
     }
   }
-  // The lines.
-  AttachForReading(g_in, in_handle);
-  AttachForWriting(g_out, out_handle);
-  LineReading reading;
-  BeginLines(reading, o.rule);
+  // The lines, a few thousand at a time, and each cut line told with its
+  // number.
+  ReadThroughHandle(g_in, in_handle, o.rule);
+  WriteThroughHandle(g_out, out_handle);
   Progress progress(input, in_handle);
-  while (ConvertNextLine(g_in, g_out, reading, run.prefix, run.suffix, run.table, g_line)) {
-    if (reading.cut) [[unlikely]] {
+  uint64_t lines = 0;
+  for (;;) {
+    const uint64_t cut_before = g_in.cut_lines;
+    const uint32_t n = ConvertLines(g_in, g_out, run.conversion, kLinesPerLook);
+    lines += n;
+    if (g_in.cut_lines != cut_before) [[unlikely]] {
       progress.Erase();
-      Tell(Shown(input) + ":" + std::to_string(reading.lines) + ": line cut to 255 characters");
+      Tell(Shown(input) + ":" + std::to_string(lines) + ": line cut to 255 characters");
+      continue;
     }
-    progress.AfterLine(reading.lines);
+    if (n < kLinesPerLook) break;  // the end of the input, or a failure
+    progress.After(lines, g_in.fetched);
   }
   progress.Erase();
   uint16_t failed_handle = 0;
@@ -235,12 +195,11 @@ uint16_t ConvertFile(Run& run, const std::string& input) {
       Tell(Shown(out_name) + ": " + replace.reason());
       return e;
     }
-    run.written.push_back(host::IdentityOfName(replace.final_name()));
   }
   if (o.verbose) {
-    batch_host::WriteStandardError(
-        Shown(input) + " -> " + Shown(out_name) + ": " + std::to_string(reading.lines) +
-        (reading.lines == 1 ? " line, " : " lines, ") + RuleName(reading.rule) + "\n");
+    batch_host::WriteStandardError(Shown(input) + " -> " + Shown(out_name) + ": " +
+                                   std::to_string(lines) + (lines == 1 ? " line, " : " lines, ") +
+                                   RuleName(g_in.rule) + "\n");
   }
   return 0;
 }
@@ -282,11 +241,11 @@ int BatchMain(const std::vector<std::string>& args) {
     return 0;
   }
   batch_host::InstallInterruptCleanup();
-  Run run{options, {}, ToString(options.prefix), ToString(options.suffix), {}, {}};
-  MakeEscapeTable(options.escaping, &run.table);
+  Run run{options, {}};
+  SetConversion(run.conversion, ToString(options.prefix), ToString(options.suffix),
+                options.escaping);
   for (const std::string& file : options.files) {
-    run.inputs.push_back(file == kStandardStream ? host::IdentityOfStandardStream(0)
-                                                 : host::IdentityOfName(file));
+    if (file != kStandardStream) batch_host::HoldInput(file);
   }
   uint16_t first_failure = 0;
   for (const std::string& file : options.files) {

@@ -13,12 +13,12 @@ struct Style {
 
 // The interactive program's styles, with their prefixes and suffixes.
 constexpr Style kStyles[] = {
-    {"-P", "Write('", "');", Escaping::kPascal, ".inc"},
-    {"-PL", "WriteLn('", "');", Escaping::kPascal, ".inc"},
-    {"-S", "Print \"", "\"", Escaping::kPpl, ".pps"},
-    {"-SL", "Println \"", "\"", Escaping::kPpl, ".pps"},
-    {"-SF", "FDput \"", "\"", Escaping::kPpl, ".pps"},
-    {"-SFL", "FDputln \"", "\"", Escaping::kPpl, ".pps"},
+    {"-P", "Write('", "');", kEscapePascal, ".inc"},
+    {"-PL", "WriteLn('", "');", kEscapePascal, ".inc"},
+    {"-S", "Print \"", "\"", kEscapePpl, ".pps"},
+    {"-SL", "Println \"", "\"", kEscapePpl, ".pps"},
+    {"-SF", "FDput \"", "\"", kEscapePpl, ".pps"},
+    {"-SFL", "FDputln \"", "\"", kEscapePpl, ".pps"},
 };
 
 constexpr size_t kMaxString = 255;
@@ -107,7 +107,7 @@ std::string ParseOptions(const std::vector<std::string>& args, Options* options)
       continue;
     }
     if (arg == "--dos" || arg == "--unix") {
-      const LineEnds rule = arg == "--dos" ? LineEnds::kDos : LineEnds::kUnix;
+      const LineRule rule = arg == "--dos" ? kLinesDos : kLinesUnix;
       if (rule_given && options->rule != rule) return "give --dos or --unix, not both";
       rule_given = true;
       options->rule = rule;
@@ -134,7 +134,7 @@ std::string ParseOptions(const std::vector<std::string>& args, Options* options)
     options->files.push_back(args[i]);
   }
   if (!styled) return "no style given";
-  if (user_style || options->raw) options->escaping = Escaping::kNone;
+  if (user_style || options->raw) options->escaping = kEscapeNone;
   if (options->files.empty()) return "no file given";
   if (options->output_given && options->files.size() > 1) return "-o takes one file only";
   int standard_inputs = 0;

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "batch/line_adapter.h"
+#include "runtime/escape.h"
+#include "runtime/line_scan.h"
 
 namespace batch {
 
@@ -14,7 +15,7 @@ enum class Action { kConvert, kHelp, kVersion };
 struct Options {
   Action action = Action::kConvert;
   std::string prefix, suffix;  // at most 255 bytes each
-  Escaping escaping = Escaping::kNone;
+  Escaping escaping = kEscapeNone;
   // The extension that an output's name takes in place of its input's,
   // with its dot (empty: none); given by -e, else that of the style.
   std::string extension;
@@ -23,7 +24,7 @@ struct Options {
   bool output_given = false;
   bool raw = false;
   bool verbose = false;
-  LineEnds rule = LineEnds::kDetect;
+  LineRule rule = kLinesDetect;
   std::vector<std::string> files;  // "-" is standard input
 };
 

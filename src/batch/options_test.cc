@@ -11,24 +11,24 @@ TEST(OptionsTest, AStyleAndItsOptions) {
   ASSERT_EQ(ParseOptions({"-pl", "-v", "--unix", "-e", "bas", "a.txt", "-"}, &o), "");
   EXPECT_EQ(o.prefix, "WriteLn('");
   EXPECT_EQ(o.suffix, "');");
-  EXPECT_EQ(o.escaping, Escaping::kPascal);
+  EXPECT_EQ(o.escaping, kEscapePascal);
   EXPECT_EQ(o.extension, ".bas");
   EXPECT_TRUE(o.verbose);
-  EXPECT_EQ(o.rule, LineEnds::kUnix);
+  EXPECT_EQ(o.rule, kLinesUnix);
   EXPECT_EQ(o.files, (std::vector<std::string>{"a.txt", "-"}));
 
   ASSERT_EQ(ParseOptions({"--raw", "-SFL", "a.txt"}, &o), "");
   EXPECT_EQ(o.prefix, "FDputln \"");
-  EXPECT_EQ(o.escaping, Escaping::kNone);
+  EXPECT_EQ(o.escaping, kEscapeNone);
   EXPECT_EQ(o.extension, ".pps");
-  EXPECT_EQ(o.rule, LineEnds::kDetect);
+  EXPECT_EQ(o.rule, kLinesDetect);
 
   // -U takes the next two arguments, whatever they look like, and never
   // escapes; standard input alone needs no name for its output.
   ASSERT_EQ(ParseOptions({"-u", "-o", "--", "-"}, &o), "");
   EXPECT_EQ(o.prefix, "-o");
   EXPECT_EQ(o.suffix, "--");
-  EXPECT_EQ(o.escaping, Escaping::kNone);
+  EXPECT_EQ(o.escaping, kEscapeNone);
   EXPECT_EQ(o.files, (std::vector<std::string>{"-"}));
 
   // After --, and only there, a file may start with a dash; a later -- is

@@ -224,7 +224,7 @@ TEST(BatchTest, LineEndsByEachRule) {
       {"an LF first", mixed, {}, {"a", "b", "c\rd"}, "LF"},
       {"a CR LF first", "a\r\nb\nc", {}, {"a", "b\nc"}, "CR LF"},
       {"a lone CR first", "a\rb\nc\r\n", {}, {"a", "b\nc"}, "CR LF"},
-      {"no line end", "abc", {}, {"abc"}, "no line end"},
+      {"no line end", "abc", {}, {"abc"}, "CR LF"},
       {"an LF, then a Ctrl-Z",
        "a\nb\x1A"
        "SAUCE\n",
@@ -236,7 +236,7 @@ TEST(BatchTest, LineEndsByEachRule) {
        "a\n",
        {},
        {},
-       "no line end"},
+       "CR LF"},
       {"unix, empty lines", "\n\r\n\n", {"--unix"}, {"", "", ""}, "LF"},
       {"dos, empty lines", "\r\n\r\r\n", {"--dos"}, {"", "", ""}, "CR LF"},
   };
@@ -363,20 +363,20 @@ TEST(BatchTest, AnOutputThatIsHeldIsRefused) {
       {"an input of the run",
        {"-SL", "a.txt", "a.pps"},
        "",
-       "lindra-batch: a.pps: the output is an input file of this run\n"
-       "lindra-batch: a.pps: the output is the input file\n"},
+       "lindra-batch: a.pps: the output is one of the run's inputs\n"
+       "lindra-batch: a.pps: the output is one of the run's inputs\n"},
       {"the input by a symbolic link",
        {"-SL", "-o", "sym.pps", "a.txt"},
        "",
-       "lindra-batch: sym.pps: the output is the input file\n"},
+       "lindra-batch: sym.pps: the output is one of the run's inputs\n"},
       {"the input by a hard link",
        {"-SL", "-o", "hard.pps", "a.txt"},
        "",
-       "lindra-batch: hard.pps: the output is the input file\n"},
+       "lindra-batch: hard.pps: the output is one of the run's inputs\n"},
       {"its own standard output, a pipe, as /dev/stdout",
        {"-SL", "-o", "/dev/stdout", "a.txt"},
        "",
-       "lindra-batch: /dev/stdout: the output is one of the program's own standard streams\n"},
+       "lindra-batch: /dev/stdout: the output is the program's own standard output\n"},
       {"its own standard output, a file, by its name",
        {"-SL", "-o", "out.pps", "a.txt"},
        "out.pps",
@@ -388,7 +388,7 @@ TEST(BatchTest, AnOutputThatIsHeldIsRefused) {
       {"standard output that is the input",
        {"-SL", "-o", "-", "a.txt"},
        "a.txt",
-       "lindra-batch: standard output: the output is the input file\n"},
+       "lindra-batch: standard output: the output is one of the run's inputs\n"},
   };
   for (const Case& c : cases) {
     Folder folder;

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "platform/batch/batch_files.h"
+#include "platform/hosted/replace_file.h"
 #include "platform/pc.h"
 #include "platform/posix/dos_files.h"
 
@@ -22,7 +23,6 @@ struct Handle {
   bool open = false;
   bool owned = false;
   int fd = -1;
-  uint64_t read = 0;
 };
 
 Handle g_handles[kHandles];
@@ -66,7 +66,7 @@ std::vector<std::string> Arguments(int argc, const void* argv) {
 uint16_t AdoptDescriptor(intptr_t descriptor, bool owned, uint16_t* handle) {
   for (int i = 0; i < kHandles; i++) {
     if (g_handles[i].open) continue;
-    g_handles[i] = Handle{true, owned, static_cast<int>(descriptor), 0};
+    g_handles[i] = Handle{true, owned, static_cast<int>(descriptor)};
     *handle = static_cast<uint16_t>(kFirstHandle + i);
     return 0;
   }
@@ -76,8 +76,7 @@ uint16_t AdoptDescriptor(intptr_t descriptor, bool owned, uint16_t* handle) {
 intptr_t StandardInput() { return STDIN_FILENO; }
 intptr_t StandardOutput() { return STDOUT_FILENO; }
 
-uint16_t OpenInput(const std::string& name, uint16_t* handle, host::FileIdentity* identity,
-                   std::string* reason) {
+uint16_t OpenInput(const std::string& name, uint16_t* handle, std::string* reason) {
   int fd;
   do {
     fd = open(name.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
@@ -101,7 +100,6 @@ uint16_t OpenInput(const std::string& name, uint16_t* handle, host::FileIdentity
     error = Fail(EISDIR);
     error = kDosAccessDenied;
   } else if ((error = AdoptDescriptor(fd, true, handle)) == 0) {
-    *identity = host::IdentityOfDescriptor(fd);
     return 0;
   }
   if (fd >= 0) close(fd);
@@ -109,16 +107,48 @@ uint16_t OpenInput(const std::string& name, uint16_t* handle, host::FileIdentity
   return error;
 }
 
-uint64_t BytesRead(uint16_t handle) {
-  const Handle* h = Lookup(handle);
-  return h != nullptr ? h->read : 0;
-}
-
 uint64_t FileSize(uint16_t handle) {
   const Handle* h = Lookup(handle);
   struct stat st;
   if (h == nullptr || fstat(h->fd, &st) != 0 || !S_ISREG(st.st_mode)) return 0;
   return static_cast<uint64_t>(st.st_size);
+}
+
+void HoldInput(const std::string& name) {
+  // A name that reaches no file fails when it is opened, in its turn.
+  host::FileHoldInput(name);
+}
+
+uint16_t CheckOutput(const std::string& name, std::string* reason) {
+  const uint16_t error = host::FileCheckOutput(name);
+  if (error != 0) {
+    // The host tells the failure after the name.
+    const std::string failure = host::LastFileFailure();
+    *reason = failure.compare(0, name.size() + 2, name + ": ") == 0
+                  ? failure.substr(name.size() + 2)
+                  : failure;
+  }
+  return error;
+}
+
+namespace {
+
+// Whether st is a file that an output spoils (no device), and st and other
+// are one file.
+bool SameStore(const struct stat& st, const struct stat& other) {
+  return !S_ISCHR(st.st_mode) && st.st_dev == other.st_dev && st.st_ino == other.st_ino;
+}
+
+}  // namespace
+
+bool StandardOutputIsTheFile(const std::string& name) {
+  struct stat out, file;
+  return fstat(STDOUT_FILENO, &out) == 0 && stat(name.c_str(), &file) == 0 && SameStore(out, file);
+}
+
+bool StandardOutputIsStandardInput() {
+  struct stat out, in;
+  return fstat(STDOUT_FILENO, &out) == 0 && fstat(STDIN_FILENO, &in) == 0 && SameStore(out, in);
 }
 
 std::string LastReason() { return g_reason; }
@@ -160,10 +190,9 @@ void InstallInterruptCleanup() {
 // ---- The DOS calls of pc.h that the run time makes ------------------------
 
 uint16_t DosOpen(const uint8_t* name, uint8_t length, uint16_t* handle) {
-  host::FileIdentity identity;
   std::string reason;
   return batch_host::OpenInput(std::string(reinterpret_cast<const char*>(name), length), handle,
-                               &identity, &reason);
+                               &reason);
 }
 
 // The program's outputs are made by host::ReplaceFile and handed in: it
@@ -175,7 +204,7 @@ uint16_t DosCreate(const uint8_t*, uint8_t, uint16_t* handle) {
 
 uint16_t DosRead(uint16_t handle, uint8_t* buffer, uint32_t count, uint32_t* got) {
   *got = 0;
-  batch_host::Handle* h = batch_host::Lookup(handle);
+  const batch_host::Handle* h = batch_host::Lookup(handle);
   if (h == nullptr) return batch_host::Fail(EBADF);
   batch_host::g_failed_handle = handle;
   ssize_t n;
@@ -184,7 +213,6 @@ uint16_t DosRead(uint16_t handle, uint8_t* buffer, uint32_t count, uint32_t* got
   } while (n < 0 && errno == EINTR);
   if (n < 0) return batch_host::Fail(errno);
   *got = static_cast<uint32_t>(n);
-  h->read += static_cast<uint64_t>(n);
   return 0;
 }
 

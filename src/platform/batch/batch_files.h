@@ -11,8 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/hosted/replace_file.h"
-
 namespace batch_host {
 
 // The program's arguments after its name, as UTF-8 on every host.
@@ -29,13 +27,23 @@ intptr_t StandardOutput();
 // Opens an input by its host name for reading (a folder is access denied,
 // 5), as a DOS handle.  Returns 0 or a DOS error number, with the host's
 // reason in *reason.
-uint16_t OpenInput(const std::string& name, uint16_t* handle, host::FileIdentity* identity,
-                   std::string* reason);
+uint16_t OpenInput(const std::string& name, uint16_t* handle, std::string* reason);
 
-// The bytes read through a handle so far, and the size of its file (0 when
-// it has none, as a pipe).
-uint64_t BytesRead(uint16_t handle);
+// The size of a handle's file (0 when it has none, as a pipe).
 uint64_t FileSize(uint16_t handle);
+
+// The held-files rule (platform/held_files.h, kept by the host's file
+// services): every input of the run is held for all of it, from the start;
+// an output may be written at a name only where the program holds nothing
+// (no input, none of its standard streams, by any name).  0, or the DOS
+// error number with the reason in *reason.
+void HoldInput(const std::string& name);
+uint16_t CheckOutput(const std::string& name, std::string* reason);
+// For an output that is standard output itself: whether that is the file
+// an input name reaches, or standard input's file (a device that keeps
+// nothing is neither).
+bool StandardOutputIsTheFile(const std::string& name);
+bool StandardOutputIsStandardInput();
 
 // The host's reason for the last failed read, write or close of a handle,
 // and that handle.

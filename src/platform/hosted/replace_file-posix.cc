@@ -9,11 +9,9 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "platform/held_files.h"
 #include "platform/hosted/replace_file.h"
 #include "platform/pc.h"
 #include "platform/posix/dos_files.h"
-#include "platform/posix/standard_streams.h"
 
 namespace host {
 namespace {
@@ -38,14 +36,6 @@ class EndingSignalsBlocked {
  private:
   sigset_t old_;
 };
-
-FileIdentity IdentityOf(const struct stat& st) {
-  FileIdentity id;
-  id.volume = static_cast<uint64_t>(st.st_dev);
-  id.file[0] = static_cast<uint64_t>(st.st_ino);
-  id.known = true;
-  return id;
-}
 
 std::string FolderOf(const std::string& name) {
   const size_t slash = name.find_last_of('/');
@@ -86,7 +76,6 @@ uint16_t ReplaceFile::Fail(uint16_t error, const std::string& reason) {
 
 uint16_t ReplaceFile::Inspect(const std::string& target) {
   kind_ = TargetKind::kNew;
-  identity_ = FileIdentity();
   final_ = target;
   has_mode_ = false;
   struct stat st;
@@ -109,7 +98,6 @@ uint16_t ReplaceFile::Inspect(const std::string& target) {
     return Fail(DosErrorFromErrno(error), strerror(error));
   }
   if (S_ISDIR(st.st_mode)) return Fail(kDosAccessDenied, strerror(EISDIR));
-  identity_ = IdentityOf(st);
   if (!S_ISREG(st.st_mode)) {
     kind_ = TargetKind::kOther;
     return 0;
@@ -140,7 +128,6 @@ uint16_t ReplaceFile::Open() {
       close(fd);
       return Fail(kDosAccessDenied, "changed into a file or folder while it was opened");
     }
-    identity_ = IdentityOf(st);
     descriptor_ = fd;
     return 0;
   }
@@ -172,19 +159,6 @@ uint16_t ReplaceFile::Open() {
     return 0;
   }
   return Fail(kDosAccessDenied, "cannot find a free name for a temporary file in its folder");
-}
-
-bool ReplaceFile::IsOwnStandardStream() const {
-  struct stat st;
-  if (descriptor_ < 0 || fstat(static_cast<int>(descriptor_), &st) != 0) return false;
-  platform::Holder holder;
-  return IsStandardStream(static_cast<int>(descriptor_), st, &holder);
-}
-
-bool ReplaceFile::HoldsNothingToSpoil() const {
-  struct stat st;
-  if (descriptor_ < 0 || fstat(static_cast<int>(descriptor_), &st) != 0) return false;
-  return platform::HoldsNothingToSpoil(S_ISCHR(st.st_mode), isatty(static_cast<int>(descriptor_)));
 }
 
 void ReplaceFile::CloseDescriptor() {
@@ -230,25 +204,6 @@ void ReplaceFile::Abandon() {
 
 void RemovePendingTemporary() {
   if (g_has_pending) unlink(g_pending);
-}
-
-FileIdentity IdentityOfDescriptor(intptr_t descriptor) {
-  struct stat st;
-  if (fstat(static_cast<int>(descriptor), &st) != 0) return FileIdentity();
-  return IdentityOf(st);
-}
-
-FileIdentity IdentityOfName(const std::string& name) {
-  struct stat st;
-  if (stat(name.c_str(), &st) != 0) return FileIdentity();
-  return IdentityOf(st);
-}
-
-FileIdentity IdentityOfStandardStream(int stream) { return IdentityOfDescriptor(stream); }
-
-bool StandardStreamHoldsNothing(int stream) {
-  struct stat st;
-  return fstat(stream, &st) == 0 && S_ISCHR(st.st_mode) && !isatty(stream);
 }
 
 }  // namespace host

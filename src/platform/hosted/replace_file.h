@@ -15,18 +15,6 @@
 
 namespace host {
 
-// Which file a name or a descriptor reaches: a device and an inode, or a
-// volume and a file index.  Two equal identities are one file, by whatever
-// names it was reached.
-struct FileIdentity {
-  uint64_t volume = 0;
-  uint64_t file[2] = {0, 0};
-  bool known = false;
-  bool operator==(const FileIdentity& o) const {
-    return known && o.known && volume == o.volume && file[0] == o.file[0] && file[1] == o.file[1];
-  }
-};
-
 // What a target name is found to be before it is opened.
 enum class TargetKind : uint8_t {
   kNew,      // nothing there yet
@@ -41,12 +29,14 @@ class ReplaceFile {
   ReplaceFile(const ReplaceFile&) = delete;
   ReplaceFile& operator=(const ReplaceFile&) = delete;
 
-  // Looks at target without opening it: what it is and which file.  A
-  // symbolic link is followed, so that the file it names is replaced and
-  // the link stays.  Returns 0 or a DOS error number (a folder is 5).
+  // Looks at target without opening it: what it is, and the name the
+  // output is written to in the end.  A symbolic link is followed, so that
+  // the file it names is replaced and the link stays.  Returns 0 or a DOS
+  // error number (a folder is 5).  The caller checks then that the program
+  // may write there (host::FileCheckOutput).
   uint16_t Inspect(const std::string& target);
   TargetKind kind() const { return kind_; }
-  const FileIdentity& identity() const { return identity_; }
+  const std::string& final_name() const { return final_; }
 
   // Opens what Inspect found: the temporary file, created new (with the
   // mode of the file it replaces, else 0666 less the umask), or the target
@@ -54,15 +44,6 @@ class ReplaceFile {
   // host's descriptor (a POSIX file descriptor, a Windows HANDLE).
   uint16_t Open();
   intptr_t descriptor() const { return descriptor_; }
-  // For a target written directly, once it is open: the file itself
-  // (through /dev/tty or a link too); whether it is one of the program's
-  // standard streams, which it may not be (a device that keeps nothing,
-  // such as /dev/null, is none).
-  bool IsOwnStandardStream() const;
-  // Whether the target written directly keeps nothing of what is written
-  // to it (/dev/null, NUL): no rule about held files concerns it.
-  bool HoldsNothingToSpoil() const;
-
   // Closes the descriptor (the caller has written everything) and puts the
   // temporary file in place.  Returns 0 or a DOS error number; on a failure
   // the temporary file is removed and the target left as it was.
@@ -73,15 +54,12 @@ class ReplaceFile {
 
   // The host's reason for the last failure, for the line on stderr.
   const std::string& reason() const { return reason_; }
-  // The name the output is written to in the end (a link's target).
-  const std::string& final_name() const { return final_; }
 
  private:
   uint16_t Fail(uint16_t error, const std::string& reason);
   void CloseDescriptor();
 
   TargetKind kind_ = TargetKind::kNew;
-  FileIdentity identity_;
   std::string final_;  // the file that the output becomes
   std::string temporary_;
   uint32_t mode_ = 0;  // of the file replaced
@@ -94,17 +72,6 @@ class ReplaceFile {
 // output being written, if there is one, with only what a signal handler
 // may call.
 void RemovePendingTemporary();
-
-// The identity of a file open on a host descriptor, and of the program's
-// standard streams (0, 1, 2); not known for a closed stream.
-FileIdentity IdentityOfDescriptor(intptr_t descriptor);
-// The identity of the file a name reaches (through links); not known when
-// there is none.
-FileIdentity IdentityOfName(const std::string& name);
-FileIdentity IdentityOfStandardStream(int stream);
-// Whether a standard stream holds nothing to spoil (a device such as
-// /dev/null or NUL that is no terminal or console).
-bool StandardStreamHoldsNothing(int stream);
 
 }  // namespace host
 
