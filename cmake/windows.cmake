@@ -67,6 +67,43 @@ if(LINDRA_WINDOWS AND NOT LINDRA_SANITIZE AND LINDRA_MINGW_CXX)
     VERBATIM)
   add_custom_target(lindra_windows ALL DEPENDS ${LINDRA_EXE})
   install(FILES ${LINDRA_EXE} DESTINATION share/lindra OPTIONAL)
+
+  # lindra-batch.exe: the batch front end and its machine without a screen
+  # over the same objects, taken from an archive so that only what it calls
+  # is linked (none of the interactive program's host).
+  find_program(LINDRA_MINGW_AR NAMES x86_64-w64-mingw32-ar)
+  set(LINDRA_BATCH_EXE ${LINDRA_WINDOWS_DIR}/lindra-batch.exe)
+  set(shared_objects ${objects})
+  list(FILTER shared_objects EXCLUDE REGEX "/src/platform/windows/(main|pc_windows)\\.cc\\.obj$")
+  set(shared_archive ${LINDRA_WINDOWS_DIR}/liblindra_shared.a)
+  add_custom_command(
+    OUTPUT ${shared_archive}
+    COMMAND ${CMAKE_COMMAND} -E rm -f ${shared_archive}
+    COMMAND ${LINDRA_MINGW_AR} rcs ${shared_archive} ${shared_objects}
+    DEPENDS ${shared_objects}
+    COMMENT "Archiving the Windows objects for lindra-batch.exe"
+    VERBATIM)
+  set(batch_objects)
+  foreach(source IN LISTS BATCH_SOURCES ITEMS ${PROJECT_SOURCE_DIR}/src/batch/main.cc
+                          ${PROJECT_SOURCE_DIR}/src/platform/batch/batch_files-win32.cc)
+    if(NOT IS_ABSOLUTE ${source})
+      set(source ${PROJECT_SOURCE_DIR}/${source})
+    endif()
+    file(RELATIVE_PATH name ${PROJECT_SOURCE_DIR} ${source})
+    set(obj ${LINDRA_WINDOWS_DIR}/obj/${name}.obj)
+    lindra_compile_object(${LINDRA_MINGW_CXX} ${source} ${obj} Windows ${common_flags}
+                          -DLINDRA_VERSION=\"${PROJECT_VERSION}\")
+    list(APPEND batch_objects ${obj})
+  endforeach()
+  add_custom_command(
+    OUTPUT ${LINDRA_BATCH_EXE}
+    COMMAND ${LINDRA_MINGW_CXX} -municode -static -static-libgcc -static-libstdc++ -s
+            -o ${LINDRA_BATCH_EXE} ${batch_objects} ${shared_archive}
+    DEPENDS ${batch_objects} ${shared_archive}
+    COMMENT "Linking lindra-batch.exe"
+    VERBATIM)
+  add_custom_target(lindra_batch_windows ALL DEPENDS ${LINDRA_BATCH_EXE})
+  install(FILES ${LINDRA_BATCH_EXE} DESTINATION share/lindra OPTIONAL)
 endif()
 
 if(LINDRA_TESTS)

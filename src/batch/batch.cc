@@ -118,7 +118,7 @@ uint16_t ConvertFile(Run& run, const std::string& input) {
   const bool to_stdout = out_name == kStandardStream;
   // The output, refused before anything is created when the program holds
   // it.
-  host::ReplaceFile replace;
+  host::FileReplacement replace;
   uint16_t out_handle = 0;
   auto refuse = [&](uint16_t error, const std::string& reason) {
     Tell(Shown(to_stdout ? "standard output" : out_name) + ": " + reason);

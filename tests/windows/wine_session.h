@@ -48,6 +48,11 @@ Piped RunExePiped(const Folder& folder, const std::vector<std::string>& args,
                   const std::string& keys, const std::string& stdout_file = "");
 Piped RunPosixPiped(const Folder& folder, const std::vector<std::string>& args,
                     const std::string& keys);
+// The same for lindra-batch.exe, and for the POSIX lindra-batch.
+Piped RunBatchExePiped(const Folder& folder, const std::vector<std::string>& args,
+                       const std::string& keys = "", const std::string& stdout_file = "");
+Piped RunPosixBatchPiped(const Folder& folder, const std::vector<std::string>& args,
+                         const std::string& keys = "");
 
 }  // namespace e2e
 

@@ -195,7 +195,7 @@ uint16_t DosOpen(const uint8_t* name, uint8_t length, uint16_t* handle) {
                                &reason);
 }
 
-// The program's outputs are made by host::ReplaceFile and handed in: it
+// The program's outputs are made by host::FileReplacement and handed in: it
 // creates no file by a DOS name.
 uint16_t DosCreate(const uint8_t*, uint8_t, uint16_t* handle) {
   *handle = 0;

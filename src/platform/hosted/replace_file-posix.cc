@@ -67,14 +67,14 @@ int CloseRetrying(int fd) {
 
 }  // namespace
 
-ReplaceFile::~ReplaceFile() { Abandon(); }
+FileReplacement::~FileReplacement() { Abandon(); }
 
-uint16_t ReplaceFile::Fail(uint16_t error, const std::string& reason) {
+uint16_t FileReplacement::Fail(uint16_t error, const std::string& reason) {
   reason_ = reason;
   return error;
 }
 
-uint16_t ReplaceFile::Inspect(const std::string& target) {
+uint16_t FileReplacement::Inspect(const std::string& target) {
   kind_ = TargetKind::kNew;
   final_ = target;
   has_mode_ = false;
@@ -116,7 +116,7 @@ uint16_t ReplaceFile::Inspect(const std::string& target) {
   return 0;
 }
 
-uint16_t ReplaceFile::Open() {
+uint16_t FileReplacement::Open() {
   if (kind_ == TargetKind::kOther) {
     int fd;
     do {
@@ -161,12 +161,12 @@ uint16_t ReplaceFile::Open() {
   return Fail(kDosAccessDenied, "cannot find a free name for a temporary file in its folder");
 }
 
-void ReplaceFile::CloseDescriptor() {
+void FileReplacement::CloseDescriptor() {
   if (descriptor_ >= 0) close(static_cast<int>(descriptor_));
   descriptor_ = -1;
 }
 
-uint16_t ReplaceFile::Commit() {
+uint16_t FileReplacement::Commit() {
   if (descriptor_ < 0) return Fail(kDosInvalidHandle, strerror(EBADF));
   const int fd = static_cast<int>(descriptor_);
   descriptor_ = -1;
@@ -193,7 +193,7 @@ uint16_t ReplaceFile::Commit() {
   return 0;
 }
 
-void ReplaceFile::Abandon() {
+void FileReplacement::Abandon() {
   CloseDescriptor();
   if (temporary_.empty()) return;
   EndingSignalsBlocked blocked;

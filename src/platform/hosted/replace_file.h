@@ -22,12 +22,12 @@ enum class TargetKind : uint8_t {
   kOther,    // a device, FIFO or terminal, written directly
 };
 
-class ReplaceFile {
+class FileReplacement {
  public:
-  ReplaceFile() = default;
-  ~ReplaceFile();
-  ReplaceFile(const ReplaceFile&) = delete;
-  ReplaceFile& operator=(const ReplaceFile&) = delete;
+  FileReplacement() = default;
+  ~FileReplacement();
+  FileReplacement(const FileReplacement&) = delete;
+  FileReplacement& operator=(const FileReplacement&) = delete;
 
   // Looks at target without opening it: what it is, and the name the
   // output is written to in the end.  A symbolic link is followed, so that
