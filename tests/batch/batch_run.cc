@@ -51,9 +51,9 @@ e2e::Piped Run(const e2e::Folder& folder, std::vector<std::string> command, cons
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
     umask(setup.umask);
     if (setup.max_file_size > 0) {
-      // Past the limit a write fails with EFBIG, as on a full disk, instead
-      // of ending the program.
-      signal(SIGXFSZ, SIG_IGN);
+      // Past the limit a write fails as on a full disk; the program itself
+      // keeps SIGXFSZ from ending it.
+      signal(SIGXFSZ, SIG_DFL);
       const rlimit limit{static_cast<rlim_t>(setup.max_file_size),
                          static_cast<rlim_t>(setup.max_file_size)};
       setrlimit(RLIMIT_FSIZE, &limit);

@@ -173,6 +173,9 @@ uint64_t MonotonicMilliseconds() {
 }
 
 void InstallInterruptCleanup() {
+  // A write past the file size limit (ulimit -f) fails with EFBIG, a full
+  // disk, instead of killing the program with its temporary file left.
+  signal(SIGXFSZ, SIG_IGN);
   struct sigaction action;
   memset(&action, 0, sizeof action);
   action.sa_handler = EndBySignal;
