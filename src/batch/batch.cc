@@ -70,11 +70,13 @@ class Progress {
     }
     batch_host::WriteStandardError("\rlindra-batch: " + Shown(name_) + ": " + figures + "\x1b[K");
     shown_ = true;
+    batch_host::NoteProgressLine(true);
   }
 
   // Before any other line on standard error, and at the end.
   void Erase() {
     if (!shown_) return;
+    batch_host::NoteProgressLine(false);
     batch_host::WriteStandardError("\r\x1b[K");
     shown_ = false;
   }

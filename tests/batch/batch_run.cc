@@ -1,6 +1,7 @@
 #include "batch_run.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,12 +12,13 @@
 
 namespace batch_test {
 
-std::vector<std::string> BatchCommand(const std::vector<std::string>& args) {
+std::vector<std::string> BatchCommand(const std::vector<std::string>& args,
+                                      const std::string& program) {
   std::vector<std::string> command{
 #ifdef LINDRA_LAUNCHER
       LINDRA_LAUNCHER,
 #endif
-      LINDRA_BATCH_BINARY};
+      program};
   command.insert(command.end(), args.begin(), args.end());
   return command;
 }
@@ -60,6 +62,10 @@ e2e::Piped Run(const e2e::Folder& folder, std::vector<std::string> command, cons
     }
     signal(SIGPIPE, SIG_DFL);
     signal(SIGINT, SIG_DFL);
+    if (setup.as_nobody &&
+        (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) {
+      _exit(123);
+    }
     execv(argv[0], argv.data());
     _exit(127);
   }

@@ -20,6 +20,7 @@ struct RunSetup {
   std::string output_file;  // standard output to this file of the folder (else a pipe)
   mode_t umask = 022;
   long max_file_size = 0;  // RLIMIT_FSIZE in bytes, 0 for none: a disk that fills
+  bool as_nobody = false;  // as user and group 65534 (the caller must be root)
 };
 
 // lindra-batch, started in folder.
@@ -35,8 +36,9 @@ e2e::Piped RunProgram(const e2e::Folder& folder, const std::vector<std::string>&
                       const RunSetup& setup = {});
 
 // The command that runs lindra-batch (through the build's launcher in a
-// cross build).
-std::vector<std::string> BatchCommand(const std::vector<std::string>& args);
+// cross build), or the copy of it at program.
+std::vector<std::string> BatchCommand(const std::vector<std::string>& args,
+                                      const std::string& program = LINDRA_BATCH_BINARY);
 
 }  // namespace batch_test
 

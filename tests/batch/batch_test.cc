@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -445,6 +446,44 @@ TEST(BatchTest, AnOutputGetsTheModeOfANewFileOrKeepsItsOwn) {
   ASSERT_EQ(stat(folder.Path("b.pps").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0604u);
   EXPECT_EQ(folder.Read("b.pps"), "Println \"b\"\r\n");
+}
+
+// A file that may not be written is not replaced, though its folder lets
+// anyone make files; one in a folder that takes no new file is not either.
+TEST(BatchTest, AnOutputThatMayNotBeWrittenIsLeftAsItWas) {
+  Folder folder;
+  chmod(folder.Path().c_str(), 0777);
+  folder.Write("a.txt", "a\n");
+  folder.Write("a.pps", "old\n");
+  chmod(folder.Path("a.pps").c_str(), 0444);
+  mkdir(folder.Path("ro").c_str(), 0777);
+  folder.Write("ro/b.txt", "b\n");
+  folder.Write("ro/b.pps", "old\n");
+  chmod(folder.Path("ro/b.pps").c_str(), 0666);
+  chmod(folder.Path("ro").c_str(), 0555);
+  RunSetup setup;
+  std::string program = LINDRA_BATCH_BINARY;
+  if (geteuid() == 0) {
+#ifdef LINDRA_LAUNCHER
+    GTEST_SKIP() << "root may write any file; the copy for nobody does not run under a launcher";
+#endif
+    // Root may write any file: the program runs as nobody, from a copy
+    // that nobody may run.
+    setup.as_nobody = true;
+    program = folder.Path("lindra-batch");
+    std::filesystem::copy_file(LINDRA_BATCH_BINARY, program);
+    chmod(program.c_str(), 0755);
+  }
+  std::vector<std::string> command = BatchCommand({"-SL", "a.txt", "ro/b.txt"}, program);
+  const Piped run = RunProgram(folder, command, setup);
+  EXPECT_EQ(run.code, 5);
+  EXPECT_EQ(run.err,
+            "lindra-batch: a.pps: Permission denied\n"
+            "lindra-batch: ro/b.pps: cannot create a temporary file in its folder: Permission "
+            "denied\n");
+  EXPECT_EQ(folder.Read("a.pps"), "old\n");
+  EXPECT_EQ(folder.Read("ro/b.pps"), "old\n");
+  chmod(folder.Path("ro").c_str(), 0755);
 }
 
 // A disk that fills: the previous output stays as it was and no temporary

@@ -28,6 +28,7 @@ struct Handle {
 Handle g_handles[kHandles];
 std::string g_reason;
 uint16_t g_failed_handle = 0;
+volatile sig_atomic_t g_progress_shown = 0;
 
 Handle* Lookup(uint16_t handle) {
   if (handle < kFirstHandle || handle >= kFirstHandle + kHandles) return nullptr;
@@ -42,6 +43,11 @@ uint16_t Fail(int error) {
 
 void EndBySignal(int signal_number) {
   host::RemovePendingTemporary();
+  if (g_progress_shown) {
+    static constexpr char kErase[] = "\r\x1b[K";
+    const ssize_t n = write(STDERR_FILENO, kErase, sizeof kErase - 1);
+    (void)n;
+  }
   struct sigaction action;
   memset(&action, 0, sizeof action);
   action.sa_handler = SIG_DFL;
@@ -165,6 +171,8 @@ void WriteStandardError(const std::string& text) {
 }
 
 bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
+
+void NoteProgressLine(bool shown) { g_progress_shown = shown; }
 
 uint64_t MonotonicMilliseconds() {
   struct timespec now;

@@ -177,6 +177,9 @@ bool StandardErrorIsTerminal() {
   return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
 }
 
+// Windows' console ends the line itself at Ctrl-C.
+void NoteProgressLine(bool) {}
+
 uint64_t MonotonicMilliseconds() { return GetTickCount64(); }
 
 void InstallInterruptCleanup() { SetConsoleCtrlHandler(OnControl, TRUE); }

@@ -53,6 +53,9 @@ uint16_t LastFailedHandle();
 // Writes text to standard error as it is.
 void WriteStandardError(const std::string& text);
 bool StandardErrorIsTerminal();
+// Whether a progress line stands on standard error now, so that an
+// interrupt erases it before the program ends.
+void NoteProgressLine(bool shown);
 // A clock for the progress line, in milliseconds.
 uint64_t MonotonicMilliseconds();
 

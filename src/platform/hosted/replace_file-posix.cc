@@ -102,6 +102,9 @@ uint16_t FileReplacement::Inspect(const std::string& target) {
     kind_ = TargetKind::kOther;
     return 0;
   }
+  // A file that may not be written is not replaced either, though its
+  // folder would let a new file take its place.
+  if (access(target.c_str(), W_OK) != 0) return Fail(DosErrorFromErrno(errno), strerror(errno));
   kind_ = TargetKind::kRegular;
   mode_ = st.st_mode & 07777;
   has_mode_ = true;
