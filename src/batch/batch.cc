@@ -9,6 +9,7 @@
 #include "platform/held_files.h"
 #include "platform/hosted/replace_file.h"
 #include "platform/pc.h"
+#include "platform/run_end.h"
 #include "runtime/system.h"
 #include "runtime/text_file.h"
 
@@ -29,8 +30,20 @@ constexpr uint32_t kLinesPerLook = 4096;
 constexpr uint64_t kProgressAfterMs = 500;
 constexpr uint64_t kProgressEveryMs = 100;
 
+// One line on standard error after the program's name.
 void Tell(const std::string& text) {
-  batch_host::WriteStandardError("lindra-batch: " + text + "\n");
+  batch_host::TellLine(std::string(platform::ProgramName()) + ": " + text);
+}
+
+// Lines on standard error, each ended as the host ends lines.
+void TellLines(const std::string& text) {
+  size_t from = 0;
+  while (from < text.size()) {
+    const size_t end = text.find('\n', from);
+    batch_host::TellLine(std::string_view(text).substr(from, end - from));
+    if (end == std::string::npos) break;
+    from = end + 1;
+  }
 }
 
 String ToString(const std::string& s) {
@@ -47,11 +60,13 @@ const char* RuleName(LineRule rule) { return rule == kLinesUnix ? "LF" : "CR LF"
 // a while: drawn in place, erased at the end.
 class Progress {
  public:
-  Progress(const std::string& name, uint16_t handle)
+  explicit Progress(const std::string& name)
       : name_(name),
         terminal_(batch_host::StandardErrorIsTerminal()),
         start_(terminal_ ? batch_host::MonotonicMilliseconds() : 0),
-        size_(terminal_ ? batch_host::FileSize(handle) : 0) {}
+        size_(!terminal_                ? 0
+              : name == kStandardStream ? batch_host::SizeOfStandardInput()
+                                        : batch_host::SizeOfFile(name)) {}
   ~Progress() { Erase(); }
 
   // After the lines so far, of which the bytes read so far.
@@ -68,7 +83,8 @@ class Progress {
     } else {
       snprintf(figures, sizeof figures, "%llu lines", static_cast<unsigned long long>(lines));
     }
-    batch_host::WriteStandardError("\rlindra-batch: " + Shown(name_) + ": " + figures + "\x1b[K");
+    batch_host::WriteStandardError("\r" + std::string(platform::ProgramName()) + ": " +
+                                   Shown(name_) + ": " + figures + "\x1b[K");
     shown_ = true;
     batch_host::NoteProgressLine(true);
   }
@@ -154,7 +170,7 @@ uint16_t ConvertFile(Run& run, const std::string& input) {
   // number.
   ReadThroughHandle(g_in, in_handle, o.rule);
   WriteThroughHandle(g_out, out_handle);
-  Progress progress(input, in_handle);
+  Progress progress(input);
   uint64_t lines = 0;
   for (;;) {
     const uint64_t cut_before = g_in.cut_lines;
@@ -199,9 +215,8 @@ uint16_t ConvertFile(Run& run, const std::string& input) {
     }
   }
   if (o.verbose) {
-    batch_host::WriteStandardError(Shown(input) + " -> " + Shown(out_name) + ": " +
-                                   std::to_string(lines) + (lines == 1 ? " line, " : " lines, ") +
-                                   RuleName(g_in.rule) + "\n");
+    batch_host::TellLine(Shown(input) + " -> " + Shown(out_name) + ": " + std::to_string(lines) +
+                         (lines == 1 ? " line, " : " lines, ") + RuleName(g_in.rule));
   }
   return 0;
 }
@@ -224,10 +239,12 @@ std::string Shown(const std::string& name) {
 }
 
 int BatchMain(const std::vector<std::string>& args) {
+  platform::SetProgramName("lindra-batch");
   Options options;
   const std::string wrong = ParseOptions(args, &options);
   if (!wrong.empty()) {
-    batch_host::WriteStandardError("lindra-batch: " + Shown(wrong) + "\n" + ShortUsage());
+    Tell(Shown(wrong));
+    TellLines(ShortUsage());
     return 1;
   }
   if (options.action == Action::kHelp) {

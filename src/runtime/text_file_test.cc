@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix/dos_files.h"
+#include "platform/hosted/dos_files.h"
 #include "platform/posix/testing/failing_disk.h"
 #include "runtime/system.h"
 
@@ -24,18 +24,40 @@ constexpr char kCr = '\r';
 constexpr char kLf = '\n';
 constexpr char kCtrlZ = '\x1a';
 
-// The lines of an input by the line rules, a byte at a time: a line runs to
-// CR, Ctrl-Z or the end; CR and an LF right behind it end it; Ctrl-Z ends
-// the input; 255 bytes of a line are kept.
-Lines ModelLines(const std::string& bytes) {
+// The rule that kLinesDetect takes for an input: the first CR, LF or
+// Ctrl-Z decides, an LF for Unix.
+LineRule ModelDetect(const std::string& bytes) {
+  const size_t first = bytes.find_first_of("\r\n\x1a");
+  return first != std::string::npos && bytes[first] == kLf ? kLinesUnix : kLinesDos;
+}
+
+// The lines of an input by a line rule, a byte at a time.  DOS: a line
+// runs to CR, Ctrl-Z or the end; CR and an LF right behind it end it.
+// Unix: a line runs to LF, Ctrl-Z or the end; an LF ends it, and a CR right
+// before that LF is no part of it.  Ctrl-Z ends the input; 255 bytes of a
+// line are kept; *cut counts the longer lines.
+Lines ModelLines(const std::string& bytes, LineRule rule = kLinesDos, uint64_t* cut = nullptr) {
+  if (rule == kLinesDetect) rule = ModelDetect(bytes);
+  const char mark = rule == kLinesUnix ? kLf : kCr;
   Lines lines;
+  uint64_t cut_lines = 0;
   size_t i = 0;
   while (i < bytes.size() && bytes[i] != kCtrlZ) {
     size_t start = i;
-    while (i < bytes.size() && bytes[i] != kCr && bytes[i] != kCtrlZ) i++;
-    lines.push_back(bytes.substr(start, std::min<size_t>(i - start, 255)));
-    if (i < bytes.size() && bytes[i] == kCr && ++i < bytes.size() && bytes[i] == kLf) i++;
+    while (i < bytes.size() && bytes[i] != mark && bytes[i] != kCtrlZ) i++;
+    size_t length = i - start;
+    if (rule == kLinesUnix && i < bytes.size() && bytes[i] == kLf && length > 0 &&
+        bytes[i - 1] == kCr) {
+      length--;
+    }
+    lines.push_back(bytes.substr(start, std::min<size_t>(length, 255)));
+    if (length > 255) cut_lines++;
+    if (i < bytes.size() && bytes[i] == mark) {
+      i++;
+      if (mark == kCr && i < bytes.size() && bytes[i] == kLf) i++;
+    }
   }
+  if (cut != nullptr) *cut = cut_lines;
   return lines;
 }
 
@@ -100,9 +122,9 @@ class TextFileTest : public ::testing::TestWithParam<BufferIndex> {
 
   // Every line of the file, read the way the conversion reads; no more
   // lines than bytes, should the reader stop moving on.
-  Lines ReadAll(const std::string& bytes) {
+  Lines ReadAll(const std::string& bytes, LineRule rule = kLinesDos) {
     Put(bytes);
-    OpenForReading(file_, name_, kLinesDos, Size());
+    OpenForReading(file_, name_, rule, Size());
     EXPECT_EQ(IOResultCode(), 0);
     Lines lines;
     while (lines.size() <= bytes.size() && !AtEndOfFile(file_)) {
@@ -144,6 +166,39 @@ class TextFileTest : public ::testing::TestWithParam<BufferIndex> {
     unlink((dir_ + "/out").c_str());
     return got;
   }
+  // The file converted by a rule and an escaping, as many lines a call as
+  // ConvertLines takes (it stops behind each cut line, whose numbers go to
+  // *cut_at, counted from 1).
+  std::string ConvertByRule(const std::string& bytes, LineRule rule, Escaping escaping,
+                            const std::string& prefix, const std::string& suffix,
+                            std::vector<uint64_t>* cut_at = nullptr) {
+    static TextFile out;  // big: kept out of the stack
+    Put(bytes);
+    String out_name;
+    StrAssign(out_name, (dir_ + "/out").c_str());
+    OpenForReading(file_, name_, rule, Size());
+    CreateForWriting(out, out_name, Size());
+    EXPECT_EQ(IOResultCode(), 0);
+    static Conversion conversion;
+    SetConversion(conversion, Str(prefix), Str(suffix), escaping);
+    uint64_t lines = 0;
+    while (lines <= bytes.size() && !AtEndOfFile(file_)) {
+      const uint64_t cut_before = file_.cut_lines;
+      lines += ConvertLines(file_, out, conversion, ~uint32_t{0});
+      EXPECT_EQ(IOResultCode(), 0);
+      if (file_.cut_lines != cut_before && cut_at != nullptr) cut_at->push_back(lines);
+    }
+    taken_ = file_.rule;
+    CloseFile(file_);
+    CloseFile(out);
+    EXPECT_EQ(IOResultCode(), 0);
+    std::ifstream in(dir_ + "/out", std::ios::binary);
+    std::string got(std::istreambuf_iterator<char>(in), {});
+    unlink((dir_ + "/out").c_str());
+    return got;
+  }
+  LineRule taken_ = kLinesDos;  // the rule that the last conversion took
+
   // What ConvertAll gives for those lines.
   static std::string Converted(const Lines& lines, bool mixed) {
     std::string expected;
@@ -161,6 +216,12 @@ class TextFileTest : public ::testing::TestWithParam<BufferIndex> {
     std::copy(bytes.begin(), bytes.end(), s.text);
     return s;
   }
+
+  // Converts lines of each length behind leads of several lengths.
+  void ConvertsEveryLine(const std::string& prefix, const std::string& suffix,
+                         const std::vector<size_t>& lengths);
+  // Writes strings of each length behind the leads from first up to last.
+  void WritesEveryByte(size_t first, size_t last);
 
   std::string dir_;
   String name_;
@@ -303,41 +364,60 @@ TEST_P(TextFileTest, BytesLeftInTheBufferFromTheBlockBeforeDoNotCount) {
 // output's where both have room, and through the line string and the
 // writes otherwise: the output is the prefix, the line of the rules, the
 // suffix and CR LF for every line, wherever the blocks of either file end.
-TEST_P(TextFileTest, ConvertsEveryLineWhereverEitherBufferStands) {
-  const size_t kLengths[] = {0,   1,   15,  16,  17,  31,  32,  33,  100,
-                             223, 224, 225, 239, 240, 254, 255, 256, 300};
-  const std::string kAffixes[][2] = {
-      {"", ""}, {"Println \"", "\""}, {Text(255, 'p'), Text(255, 's')}};
+void TextFileTest::ConvertsEveryLine(const std::string& prefix, const std::string& suffix,
+                                     const std::vector<size_t>& lengths) {
   static TextFile out;  // big: kept out of the stack
   String out_name;
   StrAssign(out_name, (dir_ + "/out").c_str());
-  for (const auto& affix : kAffixes) {
-    static Conversion conversion;
-    SetConversion(conversion, Str(affix[0]), Str(affix[1]), kEscapeNone);
-    for (size_t lead = 0; lead < 40; lead += 6) {
-      for (size_t n : kLengths) {
-        std::string bytes = Text(lead, 'A') + "\r\n";
-        while (bytes.size() < 2 * Size() + 600) {
-          bytes += Text(n) + "\r\n" + Text(n / 2, 'b') + "\r" + Text(n, 'c') + "\n\r\n";
-        }
-        bytes += Text(n, 'e');
-        Put(bytes);
-        OpenForReading(file_, name_, kLinesDos, Size());
-        CreateForWriting(out, out_name, Size());
-        ASSERT_EQ(IOResultCode(), 0);
-        while (!AtEndOfFile(file_)) ConvertLines(file_, out, conversion, 1);
-        CloseFile(file_);
-        CloseFile(out);
-        ASSERT_EQ(IOResultCode(), 0);
-        std::string expected;
-        for (const std::string& l : ModelLines(bytes)) expected += affix[0] + l + affix[1] + "\r\n";
-        std::ifstream in(dir_ + "/out", std::ios::binary);
-        ASSERT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), expected)
-            << "lead " << lead << ", lines of " << n << ", prefix of " << affix[0].size();
+  static Conversion conversion;
+  SetConversion(conversion, Str(prefix), Str(suffix), kEscapeNone);
+  for (size_t lead = 0; lead < 40; lead += 6) {
+    for (size_t n : lengths) {
+      std::string bytes = Text(lead, 'A') + "\r\n";
+      while (bytes.size() < 2 * Size() + 600) {
+        bytes += Text(n) + "\r\n" + Text(n / 2, 'b') + "\r" + Text(n, 'c') + "\n\r\n";
       }
+      bytes += Text(n, 'e');
+      Put(bytes);
+      OpenForReading(file_, name_, kLinesDos, Size());
+      CreateForWriting(out, out_name, Size());
+      ASSERT_EQ(IOResultCode(), 0);
+      while (!AtEndOfFile(file_)) ConvertLines(file_, out, conversion, 1);
+      CloseFile(file_);
+      CloseFile(out);
+      ASSERT_EQ(IOResultCode(), 0);
+      std::string expected;
+      for (const std::string& l : ModelLines(bytes)) expected += prefix + l + suffix + "\r\n";
+      std::ifstream in(dir_ + "/out", std::ios::binary);
+      ASSERT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), expected)
+          << "lead " << lead << ", lines of " << n << ", prefix of " << prefix.size();
     }
   }
   unlink((dir_ + "/out").c_str());
+}
+
+// Lines shorter than one move and up to a few, and lines that near 255,
+// reach it and pass it, each with no affixes, those of -SL, and the longest.
+const std::vector<size_t> kShortLengths = {0, 1, 15, 16, 17, 31, 32, 33, 100};
+const std::vector<size_t> kLongLengths = {223, 224, 225, 239, 240, 254, 255, 256, 300};
+
+TEST_P(TextFileTest, ConvertsEveryShortLineWithNoAffixes) {
+  ConvertsEveryLine("", "", kShortLengths);
+}
+TEST_P(TextFileTest, ConvertsEveryLongLineWithNoAffixes) {
+  ConvertsEveryLine("", "", kLongLengths);
+}
+TEST_P(TextFileTest, ConvertsEveryShortLineWithShortAffixes) {
+  ConvertsEveryLine("Println \"", "\"", kShortLengths);
+}
+TEST_P(TextFileTest, ConvertsEveryLongLineWithShortAffixes) {
+  ConvertsEveryLine("Println \"", "\"", kLongLengths);
+}
+TEST_P(TextFileTest, ConvertsEveryShortLineWithTheLongestAffixes) {
+  ConvertsEveryLine(Text(255, 'p'), Text(255, 's'), kShortLengths);
+}
+TEST_P(TextFileTest, ConvertsEveryLongLineWithTheLongestAffixes) {
+  ConvertsEveryLine(Text(255, 'p'), Text(255, 's'), kLongLengths);
 }
 
 // What the notices after a conversion are made of: LFs with no CR before
@@ -382,23 +462,21 @@ TEST_P(TextFileTest, NotesUnixLineEndsAndCutLines) {
   }
 }
 
-// The writer moves strings as whole chunks where the buffer has room for
-// any string, short ones as 16 bytes and others with memcpy near its end,
-// and writes out each block that fills; every byte must arrive once, in
-// order, wherever in the buffer a string starts.
-TEST_P(TextFileTest, WritesEveryByteWhereverTheBufferStands) {
+// The writer copies strings into the buffer and writes out each block that
+// they fill; every byte must arrive once, in order, wherever in the buffer
+// a string starts: at every place of the last 128 bytes of the first
+// block, and of the 300 in a larger one, in three parts.
+void TextFileTest::WritesEveryByte(size_t first, size_t last) {
   const size_t kLengths[] = {0,   1,   2,   15,  16,  17,  31,  32,  33,  100,
                              111, 112, 113, 126, 127, 128, 129, 240, 241, 255};
-  // Strings start at every place of the last 128 bytes of the first block,
-  // and of the 300 in a larger one, where the room for a whole string ends.
   const size_t base = Size() > 128 ? Size() - 300 : 0;
-  const size_t leads = Size() - base + 2;
+  last = std::min(last, Size() - base + 1);
   const String filler = Str(Text(250, 'f'));
   std::string before;
   while (before.size() + 250 <= base) before += Text(250, 'f');
   const String rest = Str(Text(base - before.size(), 'F'));
   before += Text(base - before.size(), 'F');
-  for (size_t lead = 0; lead < leads; lead++) {
+  for (size_t lead = first; lead <= last; lead++) {
     const String lead_text = Str(Text(lead % 256, 'A'));
     for (size_t n : kLengths) {
       CreateForWriting(file_, name_, Size());
@@ -415,6 +493,149 @@ TEST_P(TextFileTest, WritesEveryByteWhereverTheBufferStands) {
       ASSERT_EQ(Got(), before + Text(lead % 256, 'A') + Text(n) + "\r\n" + Text(n, 'b') + "\r\n")
           << "lead " << lead << ", string of " << n;
     }
+  }
+}
+
+TEST_P(TextFileTest, WritesEveryByteFromTheFirstPlaces) { WritesEveryByte(0, 100); }
+TEST_P(TextFileTest, WritesEveryByteFromTheMiddlePlaces) { WritesEveryByte(101, 200); }
+TEST_P(TextFileTest, WritesEveryByteFromTheLastPlaces) { WritesEveryByte(201, ~size_t{0}); }
+
+// ---- The line rules -----------------------------------------------------------
+
+const char* RuleName(LineRule rule) {
+  return rule == kLinesDos ? "DOS" : rule == kLinesUnix ? "Unix" : "detect";
+}
+
+// Each rule's lines for the same inputs, and the rule that detection takes.
+TEST_P(TextFileTest, EachLineRuleGivesItsLines) {
+  const struct {
+    LineRule rule;
+    std::string bytes;
+    Lines lines;
+    LineRule taken;
+  } kCases[] = {
+      {kLinesDos, "a\r\nb\rc\nd", {"a", "b", "c\nd"}, kLinesDos},
+      {kLinesDos, "a\n\nb\r\r\n", {"a\n\nb", ""}, kLinesDos},
+      {kLinesUnix, "a\r\nb\rc\nd", {"a", "b\rc", "d"}, kLinesUnix},
+      {kLinesUnix, "a\n\nb\n", {"a", "", "b"}, kLinesUnix},
+      {kLinesUnix, "a\r\r\n\r\n", {"a\r", ""}, kLinesUnix},
+      {kLinesUnix, "a\r", {"a\r"}, kLinesUnix},
+      {kLinesUnix, "ab\r\x1a\ncd\n", {"ab\r"}, kLinesUnix},
+      {kLinesUnix, "\x1a\n", {}, kLinesUnix},
+      {kLinesDetect, "a\nb\r\nc\rd", {"a", "b", "c\rd"}, kLinesUnix},
+      {kLinesDetect, "a\r\nb\nc", {"a", "b\nc"}, kLinesDos},
+      {kLinesDetect, "a\rb\nc", {"a", "b\nc"}, kLinesDos},
+      {kLinesDetect, "abc", {"abc"}, kLinesDos},
+      {kLinesDetect, "ab\x1a\nc\n", {"ab"}, kLinesDos},
+      {kLinesDetect, "", {}, kLinesDos},
+      {kLinesDetect, Text(300) + "\nb\r\n", {Text(255), "b"}, kLinesUnix},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(ReadAll(c.bytes, c.rule), c.lines) << RuleName(c.rule) << ": " << c.bytes;
+    EXPECT_EQ(file_.rule, c.taken) << RuleName(c.rule) << ": " << c.bytes;
+    EXPECT_EQ(ReadAll(c.bytes, c.rule), ModelLines(c.bytes, c.rule)) << "the test's model";
+  }
+}
+
+// Where a block ends inside a line end of either rule, inside a line that
+// is cut, or inside the first line that detection has to read over.
+TEST_P(TextFileTest, LineRulesHoldAcrossTheEndOfABlock) {
+  const std::string kBytes[] = {
+      "abc\r\ndef\r\n",         "abc\rdef\n",
+      "abc\n\r\ndef",           "ab\r\r\ncd",
+      Text(255) + "\r\nnext\n", Text(256) + "\r\nnext\n",
+      Text(255) + "\r\r\n",     "a\x1a\r\nb\n",
+  };
+  for (const LineRule rule : {kLinesUnix, kLinesDetect}) {
+    for (const std::string& case_bytes : kBytes) {
+      for (size_t before = 0; before < 8; before++) {
+        // A first line of text alone, which leaves detection to the case.
+        for (size_t lead : {Size() - before, Size() - 100 - before, 2 * Size() - before}) {
+          const std::string bytes = Text(lead, 'A') + case_bytes;
+          uint64_t cut = 0;
+          const Lines want = ModelLines(bytes, rule, &cut);
+          ASSERT_EQ(ReadAll(bytes, rule), want)
+              << RuleName(rule) << ", " << lead << " bytes before " << case_bytes;
+          ASSERT_EQ(file_.cut_lines, cut) << RuleName(rule) << ", " << lead;
+          const std::string got = ConvertByRule(bytes, rule, kEscapeNone, kPrefix, kSuffix);
+          ASSERT_EQ(got, Converted(want, false)) << RuleName(rule) << ", " << lead;
+          ASSERT_EQ(taken_, ModelDetect(bytes) == kLinesUnix || rule == kLinesUnix ? kLinesUnix
+                                                                                   : kLinesDos);
+        }
+      }
+    }
+  }
+}
+
+// The boundary cases of the DOS rule, read by the Unix rule: the CR LF
+// ends of the filler and the cases are line ends there too.
+TEST_P(TextFileTest, UnixLinesAcrossTheEndOfABlock) {
+  for (const BoundaryCase& c : BoundaryCases()) {
+    const std::string bytes = Before(c.before) + c.bytes;
+    ASSERT_EQ(ReadAll(bytes, kLinesUnix), ModelLines(bytes, kLinesUnix)) << c.what;
+    ASSERT_EQ(ConvertByRule(bytes, kLinesUnix, kEscapeNone, kPrefix, kSuffix),
+              Converted(ModelLines(bytes, kLinesUnix), false))
+        << c.what;
+  }
+}
+
+// A conversion stops behind each cut line, so that its caller can name it:
+// the numbers of the cut lines, wherever they fall in the blocks.
+TEST_P(TextFileTest, AConversionStopsBehindEachCutLine) {
+  std::string bytes;
+  std::vector<uint64_t> want;
+  for (uint64_t n = 1; bytes.size() < 3 * Size() + 1000; n++) {
+    const size_t length = n % 7 == 3 ? 256 + n % 50 : n % 11 == 5 ? 255 : n % 40;
+    bytes += Text(length) + (n % 2 ? "\r\n" : "\r");
+    if (length > 255) want.push_back(n);
+  }
+  bytes += Text(600);
+  std::vector<uint64_t> cut_at;
+  uint64_t cut = 0;
+  const Lines lines = ModelLines(bytes, kLinesDos, &cut);
+  want.push_back(lines.size());
+  ASSERT_EQ(ConvertByRule(bytes, kLinesDos, kEscapeNone, kPrefix, kSuffix, &cut_at),
+            Converted(lines, false));
+  EXPECT_EQ(cut_at, want);
+  EXPECT_EQ(file_.cut_lines, cut);
+}
+
+// The escaping of each style, where a line goes straight from buffer to
+// buffer and where it goes through a string (a line across the end of a
+// block, the last lines of the output's buffer): the line escaped as
+// WriteEscaped escapes it, between the prefix and the suffix.
+TEST_P(TextFileTest, EscapesEachLineWhereverTheBuffersStand) {
+  auto escaped = [](const std::string& line, Escaping escaping) {
+    std::vector<uint8_t> out(EscapedMost(static_cast<uint32_t>(line.size())) + 1);
+    bool outside = false;
+    uint8_t* end = WriteEscaped(out.data(), reinterpret_cast<const uint8_t*>(line.data()),
+                                static_cast<uint32_t>(line.size()), escaping, &outside);
+    end = EndEscaped(end, &outside);
+    return std::string(reinterpret_cast<const char*>(out.data()), end - out.data());
+  };
+  const std::string kLines[] = {
+      "",
+      "plain text",
+      "it's",
+      "say \"hi\"",
+      "\x1b[0m",
+      "a\tb\x7f",
+      "'\"'\"",
+      std::string(255, '\''),
+      std::string(300, '\x01'),
+      "\x80\xff \xc3\xa9",
+  };
+  std::string bytes;
+  for (size_t n = 0; bytes.size() < 2 * Size() + 2000; n++) {
+    bytes += Text(n % 37) + kLines[n % std::size(kLines)] + "\r\n";
+  }
+  for (const Escaping escaping : {kEscapeNone, kEscapePpl, kEscapePascal}) {
+    std::string want;
+    for (const std::string& line : ModelLines(bytes)) {
+      want += "WriteLn('" + escaped(line, escaping) + "');\r\n";
+    }
+    ASSERT_EQ(ConvertByRule(bytes, kLinesDos, escaping, "WriteLn('", "');"), want)
+        << "escaping " << static_cast<int>(escaping);
   }
 }
 

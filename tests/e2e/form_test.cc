@@ -176,11 +176,13 @@ TEST_F(FormTest, ALongFirstAnswerWrapsOverTheSecondPrompt) {
   EXPECT_EQ(folder_.Read("out.pps"), "Println \"x\"\r\n");
 }
 
+// The shell's prompt comes below the form, never on its second row.
 TEST_F(FormTest, EnterAtTheFirstPromptEndsWithOneAndOpensNothing) {
   auto term = Start();
   term->Send(kEnter);
   EXPECT_EQ(term->WaitExit(), 1);
-  EXPECT_EQ(term->CursorRow(), 3);
+  ExpectForm(*term, 2);
+  EXPECT_EQ(term->CursorRow(), 5);
   EXPECT_EQ(term->CursorCol(), 0);
   ExpectRestored(*term);
 }
@@ -209,7 +211,8 @@ TEST_P(OpenFailureTest, EndsWithTheErrorNumberWithoutAskingForTheOutput) {
   EXPECT_EQ(term->Stderr(), c.err);
   EXPECT_TRUE(ShowsText(*term, 2, 21, c.input, kWhite));
   EXPECT_EQ(term->RowText(3), "└┬■ OutPut File.....:");
-  EXPECT_EQ(term->CursorRow(), 3);
+  EXPECT_EQ(term->CursorRow(), 5);
+  EXPECT_EQ(term->CursorCol(), 0);
   EXPECT_FALSE(folder_.Exists("out.pps"));
   EXPECT_EQ(term->Output().find("Runtime error"), std::string::npos);
   ExpectRestored(*term);
@@ -224,15 +227,16 @@ INSTANTIATE_TEST_SUITE_P(
                       OpenFailure{"a_directory", "folder", 5, "lindra: folder: Is a directory\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// With standard error on the terminal too, the reason stands where the
-// program stopped: on the row below the first answer.
+// With standard error on the terminal too, the reason stands below the
+// form, which stays whole.
 TEST_F(FormTest, AMissingInputIsExplainedOnTheTerminal) {
   auto term = Start();
   term->Send(std::string("nosuch.txt") + kEnter);
   EXPECT_EQ(term->WaitExit(), 2);
+  ExpectForm(*term, 2);
   EXPECT_TRUE(ShowsText(*term, 2, 21, "nosuch.txt", kWhite));
-  EXPECT_EQ(term->RowText(3), "lindra: nosuch.txt: No such file or directory");
-  EXPECT_EQ(term->CursorRow(), 4);
+  EXPECT_EQ(term->RowText(5), "lindra: nosuch.txt: No such file or directory");
+  EXPECT_EQ(term->CursorRow(), 6);
   EXPECT_EQ(term->CursorCol(), 0);
   ExpectRestored(*term);
 }
@@ -294,7 +298,9 @@ TEST_F(FormTest, CtrlCAtAPromptShowsCaretCAndEndsWith255) {
   term->Send("\x03");
   EXPECT_EQ(term->WaitExit(), 255);
   EXPECT_TRUE(ShowsText(*term, 2, 21, "in.t^C", kWhite));
-  EXPECT_EQ(term->CursorRow(), 3);
+  // The shell's prompt comes below the form, which stays whole.
+  ExpectForm(*term, 2);
+  EXPECT_EQ(term->CursorRow(), 5);
   EXPECT_EQ(term->CursorCol(), 0);
   EXPECT_FALSE(folder_.Exists("out.pps"));
   ExpectRestored(*term);

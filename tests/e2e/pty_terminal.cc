@@ -400,6 +400,31 @@ void PtyTerminal::Send(std::string_view keys) {
   }
 }
 
+void PtyTerminal::SendInPieces(const std::vector<std::string>& pieces, int pause_ms) {
+  for (const std::string& piece : pieces) {
+    Send(piece);
+    WaitFor([] { return false; }, pause_ms);
+  }
+}
+
+void PtyTerminal::Paste(std::string_view text, int pieces, int pause_ms) {
+  std::string bytes(text);
+  if (BracketedPaste()) bytes = "\x1b[200~" + bytes + "\x1b[201~";
+  std::vector<std::string> cut;
+  const size_t n = static_cast<size_t>(std::max(pieces, 1));
+  for (size_t i = 0; i < n; i++) {
+    const size_t from = bytes.size() * i / n, to = bytes.size() * (i + 1) / n;
+    cut.push_back(bytes.substr(from, to - from));
+  }
+  SendInPieces(cut, pause_ms);
+}
+
+bool PtyTerminal::BracketedPaste() const {
+  const size_t on = output_.rfind("\x1b[?2004h"), off = output_.rfind("\x1b[?2004l");
+  if (on == std::string::npos) return false;
+  return off == std::string::npos || on > off;
+}
+
 bool PtyTerminal::WaitFor(const std::function<bool()>& pred, int timeout_ms) {
   auto deadline = After(timeout_ms);
   for (;;) {

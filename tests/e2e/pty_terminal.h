@@ -97,6 +97,18 @@ class PtyTerminal {
   // take them within a few seconds.
   void Send(std::string_view keys);
 
+  // Types bytes in pieces with a pause of pause_ms after each, as a remote
+  // link delivers a burst of keys.
+  void SendInPieces(const std::vector<std::string>& pieces, int pause_ms);
+  // Pastes text (UTF-8) as a terminal does: between CSI 200~ and CSI 201~
+  // when the program has asked for bracketed paste.  The bytes arrive in
+  // the given number of pieces of about the same size, cut anywhere (inside
+  // a character or a bracket too), with pause_ms between them.
+  void Paste(std::string_view text, int pieces = 1, int pause_ms = 0);
+  // Whether bracketed paste is on, as the program last set it (CSI ?2004h,
+  // CSI ?2004l) in what it wrote.
+  bool BracketedPaste() const;
+
   // Feeds the program's output to the screen until pred() holds.  Returns
   // false at the timeout, or at once when the program has ended, all its
   // output is read, and pred() still does not hold.

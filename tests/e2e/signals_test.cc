@@ -135,7 +135,9 @@ TEST_P(StopSignalTest, StopAndContinueAtAPromptGiveTheTerminalBackAndTakeItAgain
     auto term = StartUnderShell();
     term->Send("in.t");
     ASSERT_TRUE(term->WaitForText("in.t"));
+    ASSERT_TRUE(term->BracketedPaste());
     StopAndCheck(*term, GetParam());
+    EXPECT_FALSE(term->BracketedPaste());  // the shell gets no brackets
     // The form stays; the shell's messages go below it.
     EXPECT_EQ(term->RowText(4), " ├───────────────────────────-----····");
     EXPECT_GT(term->CursorRow(), 5) << term->ScreenText();
@@ -146,12 +148,14 @@ TEST_P(StopSignalTest, StopAndContinueAtAPromptGiveTheTerminalBackAndTakeItAgain
         << term->ScreenText();
     EXPECT_EQ(term->RowText(2), "┌─■ File To Convert.:in.t");
     EXPECT_EQ(term->RowText(5), "");
+    EXPECT_TRUE(term->BracketedPaste());
     term->Send(std::string("xt") + kEnter);
     ASSERT_TRUE(WaitUntil([&] { return term->CursorRow() == 3; }, *term));
     term->Send(std::string("out.pps") + kEnter);
     Finish(*term);
     EXPECT_EQ(folder_.Read("out.pps"), "Println \"one\"\r\nPrintln \"two\"\r\n");
     EXPECT_EQ(term->RowText(3), "└┬■ OutPut File.....:out.pps");
+    EXPECT_FALSE(term->BracketedPaste());
   }
 }
 

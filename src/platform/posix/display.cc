@@ -66,6 +66,24 @@ void Display::Refresh() {
   last_refresh_ns_ = NowNs();
 }
 
+void Display::Close() {
+  DrawChangedCells();
+  PlaceCursor();
+  // The shell's prompt, and any line on standard error before it, comes
+  // where the cursor stands: never inside what the program showed.
+  if (lowest_shown_ >= 0 && ClampedCursorRow() <= lowest_shown_) {
+    if (lowest_shown_ + 1 < screen_.rows()) {
+      MoveTo(0, lowest_shown_ + 1);
+    } else {
+      MoveTo(0, screen_.rows() - 1);
+      out_ += "\r\n";
+      term_col_ = term_row_ = -1;
+    }
+  }
+  Flush();
+  SetLowestRowWritten(-1);  // the cursor stands below the form now
+}
+
 void Display::RefreshIfDue() {
   const long long now = NowNs();
   if (now - last_refresh_ns_ < kRefreshIntervalNs) return;
@@ -93,7 +111,10 @@ void Display::ScrollUp(uint8_t attr) {
     lowest_written_--;
     top_written_ = top_written_ > 0 ? top_written_ - 1 : 0;
     if (lowest_written_ < 0) top_written_ = -1;
-    SetLowestRowWritten(lowest_written_ < 0 ? -1 : first_row_ + lowest_written_);
+  }
+  if (lowest_shown_ >= 0) {
+    lowest_shown_--;
+    SetLowestRowWritten(lowest_shown_ < 0 ? -1 : first_row_ + lowest_shown_);
   }
   uint8_t* bottom = shown_.data() + (rows - 1) * row_bytes;
   for (int c = 0; c < cols; c++) {
@@ -184,7 +205,7 @@ void Display::DrawChangedCells() {
       const uint8_t ch = cells[c * 2], attr = cells[c * 2 + 1];
       if (ch == shown[c * 2] && attr == shown[c * 2 + 1]) continue;
       MoveTo(c, r);
-      NoteRowWritten(r);
+      NoteRowWritten(r, ch, attr);
       AppendAttr(attr);
       out_ += glyphs[ch];
       shown[c * 2] = ch;
@@ -232,10 +253,14 @@ void Display::MoveTo(int col, int row) {
   term_row_ = row;
 }
 
-void Display::NoteRowWritten(int row) {
+void Display::NoteRowWritten(int row, uint8_t ch, uint8_t attr) {
   if (top_written_ < 0 || row < top_written_) top_written_ = row;
-  if (row > lowest_written_) {
-    lowest_written_ = row;
+  if (row > lowest_written_) lowest_written_ = row;
+  // A blank on black, such as the new row of a scroll, shows nothing that
+  // the shell's prompt could land on.
+  const bool blank = (ch == ' ' || ch == 0x00 || ch == 0xFF) && (attr & 0x70) == 0;
+  if (!blank && row > lowest_shown_) {
+    lowest_shown_ = row;
     SetLowestRowWritten(first_row_ + row);
   }
 }

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/hosted/monitor.h"
 #include "platform/hosted/text_screen.h"
-#include "platform/posix/monitor.h"
 
 namespace host {
 
@@ -30,7 +30,9 @@ class Display : public Monitor {
   // to call often.
   void RefreshIfDue() override;
   void BeforeKey() override { Refresh(); }
-  void Close() override { Refresh(); }
+  // Refresh, then the terminal's cursor to column 0 of the row below the
+  // lowest row that shows something, unless it already stands below it.
+  void Close() override;
   // Draws what is pending, scrolls the screen and the terminal (a line feed
   // on its bottom row) so that what the terminal showed above stays there.
   // ScrollUp and Clear queue their bytes; they go out with the next refresh.
@@ -45,7 +47,8 @@ class Display : public Monitor {
   // so that no part of a form that moved up stays in sight.
   void Redraw(bool scrolled) override;
   // The lowest and the highest terminal row that the program has written;
-  // -1 for none.  Also kept for the terminal's restore after a signal.
+  // -1 for none.  The lowest that shows something (no blank on black) is
+  // told to the terminal's owner, which leaves the cursor below it.
   int lowest_row_written() const { return lowest_written_; }
   int top_row_written() const { return top_written_; }
   // 0, or the errno of the first write to the terminal that failed.
@@ -61,7 +64,7 @@ class Display : public Monitor {
   void PlaceCursor();
   void AppendAttr(uint8_t attr);
   void MoveTo(int col, int row);
-  void NoteRowWritten(int row);
+  void NoteRowWritten(int row, uint8_t ch, uint8_t attr);
 
   TextScreen& screen_;
   int fd_;
@@ -74,6 +77,7 @@ class Display : public Monitor {
   int cursor_shown_ = -1;              // terminal cursor visibility, -1 unknown
   long long last_refresh_ns_ = 0;
   int top_written_ = -1, lowest_written_ = -1;
+  int lowest_shown_ = -1;  // the lowest row with a cell that shows something
   int failure_ = 0;
 };
 

@@ -163,6 +163,14 @@ void KeyDecoder::Feed(uint8_t byte, std::deque<uint16_t>& keys) {
 
 bool KeyDecoder::pending() const { return state_ != kGround && state_ != kPaste; }
 
+bool KeyDecoder::opening_paste() const {
+  if (state_ != kCsi || private_marker_ || intermediate_ || bracket_ || param_count_ != 1) {
+    return false;
+  }
+  const int opening[] = {0, 2, 20, kPasteStart};
+  return digits_ >= 1 && digits_ <= 3 && params_[0] == opening[digits_];
+}
+
 void KeyDecoder::Timeout(std::deque<uint16_t>& keys) {
   if (state_ == kEsc) keys.push_back(kKeyEsc);
   if (state_ == kPaste) return;                      // a paste waits for its end, however long
@@ -298,6 +306,7 @@ void KeyDecoder::StartSequence(State state) {
   state_ = state;
   for (int& param : params_) param = 0;
   param_count_ = 0;
+  digits_ = 0;
   private_marker_ = false;
   intermediate_ = false;
   bracket_ = false;
@@ -305,6 +314,7 @@ void KeyDecoder::StartSequence(State state) {
 
 void KeyDecoder::AddDigit(uint8_t digit) {
   if (param_count_ == 0) param_count_ = 1;
+  if (param_count_ == 1) digits_++;
   if (param_count_ > kMaxParams) return;
   int& param = params_[param_count_ - 1];
   param = param * 10 + (digit - '0');

@@ -49,6 +49,11 @@ class KeyDecoder {
   // Whether a bracketed paste is open: it ends with its closing sequence,
   // never at a Timeout.
   bool in_paste() const { return state_ == kPaste; }
+  // Drops the open paste: it gives no key when it ends.
+  void DropPaste() { paste_.Drop(); }
+  // Whether the unfinished sequence is the start of CSI 200~, which opens a
+  // paste: its rest may come later than a key's, over a slow link.
+  bool opening_paste() const;
 
   void ExpectPositionAnswer() { answers_awaited_++; }
   int answers_awaited() const { return answers_awaited_; }
@@ -72,6 +77,7 @@ class KeyDecoder {
   State state_ = kGround;
   int params_[4] = {0, 0, 0, 0};
   int param_count_ = 0;
+  int digits_ = 0;  // the digits of the first parameter
   bool private_marker_ = false;
   bool intermediate_ = false;  // an intermediate byte: no key has one
   bool bracket_ = false;       // CSI [ x, the function keys of the Linux console

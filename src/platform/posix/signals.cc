@@ -11,7 +11,6 @@ namespace host {
 namespace {
 
 volatile sig_atomic_t break_hit = 0;
-volatile sig_atomic_t resumed = 0;
 void (*resume_action)() = nullptr;
 
 // The signals whose default action ends the process, besides the ones with
@@ -62,7 +61,7 @@ void RaiseWithDefaultAction(int signal_number) {
 }
 
 void OnTerminate(int) {
-  RestoreTerminalForSignal();
+  RestoreTerminal();
   _exit(255);
 }
 
@@ -74,7 +73,7 @@ void OnInterrupt(int signal_number) {
 }
 
 void OnEnding(int signal_number) {
-  RestoreTerminalForSignal();
+  RestoreTerminal();
   RaiseWithDefaultAction(signal_number);
   _exit(128 + signal_number);  // only if the signal did not end the process
 }
@@ -84,7 +83,6 @@ void OnEnding(int signal_number) {
 void TakeTerminalAgain(bool stop_in_background) {
   switch (ResumeTerminal()) {
     case Resumed::kTaken:
-      resumed = 1;
       break;
     case Resumed::kInBackground:
       // Continued in the background (kill -CONT, bg): the program stops again
@@ -153,12 +151,11 @@ void ClearBreak() { break_hit = 0; }
 void SetResumeAction(void (*action)()) { resume_action = action; }
 
 void ActOnResume() {
-  if (resumed == 0) return;
-  resumed = 0;
-  if (resume_action != nullptr) resume_action();
+  if (TakeResumed() && resume_action != nullptr) resume_action();
 }
 
 InputWait WaitForInput(int fd, int timeout_ms, bool wake_on_break) {
+  ActOnResume();  // a stop and a continue end a wait: what was shown is drawn anew first
   pollfd watched = {fd, POLLIN, 0};
   int result = -1;
   if (!wake_on_break) {

@@ -20,6 +20,11 @@ termios raw_modes;                    // what EnterRawMode set, for ResumeTermin
 volatile sig_atomic_t saved_fd = -1;  // -1: no modes to put back
 volatile sig_atomic_t lowest_row = -1;
 volatile sig_atomic_t restore_output = -1;
+// Whether the program asked the terminal for bracketed paste: switched off
+// on every way out and before a stop, on again after it.
+volatile sig_atomic_t bracketed_paste = 0;
+// Set when the terminal is taken again after a stop, for TakeResumed.
+volatile sig_atomic_t resumed = 0;
 // Set once there is something to put back; cleared by the one restore that
 // does it, also when a signal handler and the program race for it.
 std::atomic<bool> restore_armed{false};
@@ -28,6 +33,8 @@ bool exit_hook_registered = false;
 
 // Colours reset and the cursor shown, as the display leaves them at the end.
 constexpr char kRenditionReset[] = "\x1b[0m\x1b[?25h";
+constexpr char kPasteOn[] = "\x1b[?2004h";
+constexpr char kPasteOff[] = "\x1b[?2004l";
 
 void RestoreAtExit() { RestoreTerminal(); }
 
@@ -121,15 +128,25 @@ void WriteIgnoringErrors(int fd, const char* bytes, size_t length) {
   (void)ignored;
 }
 
-// The rendition reset and, for a signal, the cursor to column 0 below the
-// lowest row written: CSI row H on that row, then CR LF (which scrolls when
-// it is the bottom row).  Built by hand, as nothing else is safe here.
-void WriteReset(int out, bool cursor_below) {
-  char text[40];
+void WriteText(int fd, const char* text) {
+  size_t n = 0;
+  while (text[n] != '\0') n++;
+  WriteIgnoringErrors(fd, text, n);
+}
+
+// The rendition reset, bracketed paste off, and the cursor to column 0
+// below the lowest row written: CSI row H on that row, then CR LF (which
+// scrolls when it is the bottom row), so that the shell's prompt never lands
+// on the form.  Built by hand, as nothing else is safe here.
+void WriteReset(int out) {
+  char text[64];
   size_t n = 0;
   for (const char* c = kRenditionReset; *c != '\0'; c++) text[n++] = *c;
+  if (bracketed_paste) {
+    for (const char* c = kPasteOff; *c != '\0'; c++) text[n++] = *c;
+  }
   const int row = lowest_row;
-  if (cursor_below && row >= 0) {
+  if (row >= 0) {
     char digits[8];
     int count = 0;
     int value = row + 1;
@@ -148,19 +165,19 @@ void WriteReset(int out, bool cursor_below) {
 }
 
 // TCSANOW keeps what the user typed ahead for the shell and never waits.
-void PutBack(bool cursor_below) {
+void PutBack() {
   const int fd = saved_fd;
   const int out = restore_output;
   if (!InForeground(fd >= 0 ? fd : out)) return;
   if (fd >= 0) tcsetattr(fd, TCSANOW, &saved_modes);
-  if (out >= 0) WriteReset(out, cursor_below);
+  if (out >= 0) WriteReset(out);
 }
 
 }  // namespace
 
 void RestoreTerminal() {
   if (!restore_armed.exchange(false)) return;
-  PutBack(false);
+  PutBack();
   saved_fd = -1;
 }
 
@@ -179,7 +196,7 @@ void LeaveRawMode() {
 }
 
 void SuspendTerminal() {
-  if (restore_armed) PutBack(true);
+  if (restore_armed) PutBack();
 }
 
 Resumed ResumeTerminal() {
@@ -189,24 +206,31 @@ Resumed ResumeTerminal() {
     return fd >= 0 ? Resumed::kInBackground : Resumed::kNothingToTake;
   }
   if (fd >= 0) tcsetattr(fd, TCSANOW, &raw_modes);
+  const int out = restore_output;
+  if (out >= 0 && bracketed_paste) WriteText(out, kPasteOn);
+  resumed = 1;
   return Resumed::kTaken;
 }
 
-void RestoreTerminalForSignal() {
-  if (!restore_armed.exchange(false)) return;
-  PutBack(true);
-  saved_fd = -1;
+bool TakeResumed() {
+  if (resumed == 0) return false;
+  resumed = 0;
+  return true;
 }
 
 void SetLowestRowWritten(int row) { lowest_row = row; }
 
-void SetRestoreOutput(int out_fd) {
+void SetRestoreOutput(int out_fd, bool paste) {
   // Tested here, because isatty is not safe in a signal handler.
   restore_output = (out_fd >= 0 && IsTerminal(out_fd)) ? out_fd : -1;
   if (restore_output >= 0) {
     InstallEndingHandlers();
     restore_armed = true;
     RegisterExitHookOnce();
+    if (paste) {
+      bracketed_paste = 1;
+      WriteText(restore_output, kPasteOn);
+    }
   }
 }
 

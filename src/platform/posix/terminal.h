@@ -1,5 +1,11 @@
-// The user's terminal: its size, and its modes, saved at start and put back
-// on every way out.
+// The user's terminal, with one owner for taking it and giving it back:
+// its size; its modes, saved when it is taken; the lowest row the program
+// wrote; whether bracketed paste was asked for; and whether it was taken
+// again after a stop.  The signal handlers only call what is here.  Every
+// way out (the end, a signal that ends the program, a failure) and every
+// stop puts the modes back, switches bracketed paste off, resets the
+// rendition and leaves the cursor at column 0 of the row below the lowest
+// row the program wrote.
 #ifndef LINDRA_PLATFORM_POSIX_TERMINAL_H_
 #define LINDRA_PLATFORM_POSIX_TERMINAL_H_
 
@@ -16,30 +22,33 @@ bool EnterRawMode(int fd);
 // Puts back the modes that EnterRawMode saved, now; the rendition reset
 // that RestoreTerminal writes is still to come.
 void LeaveRawMode();
-// Puts back the saved modes and writes the rendition reset to out_fd (when
-// that is a terminal).  Safe in a signal handler; does nothing twice.
+// Puts back the saved modes and writes the reset to the output (when that
+// is a terminal): the rendition, bracketed paste off, the cursor below the
+// lowest row written.  Safe in a signal handler; does nothing twice.
 void RestoreTerminal();
-// Sets where RestoreTerminal writes the reset sequence (-1: nowhere).
-void SetRestoreOutput(int out_fd);
+// Sets where RestoreTerminal writes the reset sequence (-1: nowhere).  With
+// paste, the keys are typed at that terminal: bracketed paste is asked for
+// (CSI ?2004h) until the terminal is given back.
+void SetRestoreOutput(int out_fd, bool paste = false);
 
 // For the signals that stop, continue or end the program; each is safe in a
 // signal handler.  While the program is in the background (its process
 // group not the terminal's) the terminal is left to the shell.
 //
-// Before a stop: the saved modes and the rendition reset, as RestoreTerminal,
-// and the cursor below the form; kept for ResumeTerminal.
+// Before a stop: the saved modes and the reset, as RestoreTerminal; kept for
+// ResumeTerminal.
 void SuspendTerminal();
-// After a stop: raw mode again (the shell has put its own modes back).
-// Says whether the terminal was taken; in the background it cannot be, and
-// the keys would reach the program in the shell's modes.
+// After a stop: raw mode again (the shell has put its own modes back) and
+// bracketed paste asked for again.  Says whether the terminal was taken; in
+// the background it cannot be, and the keys would reach the program in the
+// shell's modes.
 enum class Resumed { kTaken, kNothingToTake, kInBackground };
 Resumed ResumeTerminal();
-// RestoreTerminal for an end by a signal: the cursor is also left at column
-// 0 of the row below the lowest row the program wrote, so that the shell's
-// prompt does not land on the form.
-void RestoreTerminalForSignal();
+// Whether the terminal was taken again after a stop since the last call:
+// what the program showed is then to be drawn anew.
+bool TakeResumed();
 // The lowest terminal row (from 0) that the program has written, for the
-// two above; -1 for none.
+// reset; -1 for none.
 void SetLowestRowWritten(int row);
 
 }  // namespace host

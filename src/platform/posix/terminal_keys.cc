@@ -20,6 +20,9 @@ constexpr size_t kChunkBytes = 4096;
 // How long the rest of an escape sequence may take to arrive; after that a
 // lone Esc is the Esc key.
 constexpr int kSequenceWaitMs = 50;
+// How long the rest of the sequence that opens a paste may take: longer,
+// as a slow link may cut the paste anywhere, also there.
+constexpr int kPasteOpeningWaitMs = 1000;
 
 long long NowMs() {
   timespec now;
@@ -38,7 +41,7 @@ void TerminalKeys::TakeTypedAhead() {
 
 uint16_t TerminalKeys::Read() {
   for (;;) {
-    ActOnResume();  // a stop and a continue end the wait with EINTR
+    ActOnResume();  // also before keys that wait already: they echo on what is drawn anew
     if (BreakHit()) return 0;
     if (keys_.empty() && at_end_ && decoder_.pending()) decoder_.Timeout(keys_);
     if (!keys_.empty()) {
@@ -79,8 +82,9 @@ void TerminalKeys::Flush() {
   };
   waits.stop = BreakHit;
   DropUntilPause(waits);
-  // A paste that is still open when the terminal pauses is dropped whole
-  // when its end comes: its keys are one refused key then.
+  // A paste that is still open when the terminal pauses came with the keys
+  // dropped: it is dropped too, whenever its end comes.
+  if (decoder_.in_paste()) decoder_.DropPaste();
 }
 
 bool TerminalKeys::QueryCursorPosition(int out_fd, int timeout_ms, int* col, int* row) {
@@ -117,12 +121,13 @@ bool TerminalKeys::WaitForAnswers(int timeout_ms) {
 bool TerminalKeys::Fill(int timeout_ms, bool whole_sequences) {
   if (at_end_) return false;
   const bool sequence_open = decoder_.pending() && !whole_sequences;
+  const int sequence_wait = decoder_.opening_paste() ? kPasteOpeningWaitMs : kSequenceWaitMs;
   int wait_ms = timeout_ms;
-  if (sequence_open && (wait_ms < 0 || wait_ms > kSequenceWaitMs)) wait_ms = kSequenceWaitMs;
+  if (sequence_open && (wait_ms < 0 || wait_ms > sequence_wait)) wait_ms = sequence_wait;
   switch (WaitForInput(fd_, wait_ms, timeout_ms < 0)) {
     case InputWait::kTimeout:
       // Only a full wait ends the sequence; a shorter one is the caller's limit.
-      if (sequence_open && wait_ms == kSequenceWaitMs) decoder_.Timeout(keys_);
+      if (sequence_open && wait_ms == sequence_wait) decoder_.Timeout(keys_);
       return true;
     case InputWait::kInterrupted:
       return true;
