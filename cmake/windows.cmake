@@ -40,29 +40,50 @@ if(LINDRA_WINDOWS AND NOT LINDRA_SANITIZE AND LINDRA_MINGW_CXX)
     ${PROJECT_SOURCE_DIR}/src/platform/windows/*.cc)
   list(FILTER LINDRA_WINDOWS_HOST_SOURCES EXCLUDE REGEX "_test\\.cc$")
 
-  set(objects)
-  foreach(source IN LISTS CORE_SOURCES PLATFORM_SHARED_SOURCES HOSTED_SOURCES
-                          LINDRA_WINDOWS_HOST_SOURCES)
-    if(NOT IS_ABSOLUTE ${source})
-      set(source ${PROJECT_SOURCE_DIR}/${source})
-    endif()
-    file(RELATIVE_PATH name ${PROJECT_SOURCE_DIR} ${source})
-    set(obj ${LINDRA_WINDOWS_DIR}/obj/${name}.obj)
-    if(name MATCHES "^src/(app|screen|runtime)/")
-      set(flags ${core_flags})
-    else()
-      set(flags ${common_flags})
-    endif()
-    lindra_compile_object(${LINDRA_MINGW_CXX} ${source} ${obj} Windows ${flags})
-    list(APPEND objects ${obj})
-  endforeach()
+  # The objects of a list of sources, in objects_var.
+  function(lindra_windows_objects objects_var)
+    set(objects)
+    foreach(source IN LISTS ARGN)
+      if(NOT IS_ABSOLUTE ${source})
+        set(source ${PROJECT_SOURCE_DIR}/${source})
+      endif()
+      file(RELATIVE_PATH name ${PROJECT_SOURCE_DIR} ${source})
+      set(obj ${LINDRA_WINDOWS_DIR}/obj/${name}.obj)
+      if(name MATCHES "^src/(app|screen|runtime)/")
+        set(flags ${core_flags})
+      else()
+        set(flags ${common_flags})
+      endif()
+      lindra_compile_object(${LINDRA_MINGW_CXX} ${source} ${obj} Windows ${flags})
+      list(APPEND objects ${obj})
+    endforeach()
+    set(${objects_var} ${objects} PARENT_SCOPE)
+  endfunction()
+
+  # The hosted code that the POSIX program links as lindra_hosted, as a
+  # library of its own for Windows too.
+  find_program(LINDRA_MINGW_AR NAMES x86_64-w64-mingw32-ar)
+  lindra_windows_objects(hosted_objects ${PLATFORM_SHARED_SOURCES} ${HOSTED_SOURCES})
+  set(hosted_library ${LINDRA_WINDOWS_DIR}/liblindra_hosted.a)
+  if(LINDRA_MINGW_AR)
+    add_custom_command(
+      OUTPUT ${hosted_library}
+      COMMAND ${CMAKE_COMMAND} -E rm -f ${hosted_library}
+      COMMAND ${LINDRA_MINGW_AR} qcs ${hosted_library} ${hosted_objects}
+      DEPENDS ${hosted_objects}
+      COMMENT "Archiving the hosted code for Windows"
+      VERBATIM)
+  else()
+    set(hosted_library ${hosted_objects})
+  endif()
+  lindra_windows_objects(objects ${CORE_SOURCES} ${HOSTED_GLUE} ${LINDRA_WINDOWS_HOST_SOURCES})
 
   # -municode: the entry point is wmain, which gets the arguments as UTF-16.
   add_custom_command(
     OUTPUT ${LINDRA_EXE}
     COMMAND ${LINDRA_MINGW_CXX} -municode -static -static-libgcc -static-libstdc++ -s -o ${LINDRA_EXE}
-            ${objects}
-    DEPENDS ${objects}
+            ${objects} ${hosted_library}
+    DEPENDS ${objects} ${hosted_library}
     COMMENT "Linking lindra.exe"
     VERBATIM)
   add_custom_target(lindra_windows ALL DEPENDS ${LINDRA_EXE})

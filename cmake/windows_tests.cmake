@@ -6,7 +6,7 @@ include(GoogleTest)
 
 file(GLOB windows_unit_tests CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/platform/windows/*_test.cc)
 add_executable(lindra_windows_unit_tests ${LINDRA_WINDOWS_PORTABLE_SOURCES} ${windows_unit_tests})
-target_link_libraries(lindra_windows_unit_tests PRIVATE lindra_posix GTest::gtest_main)
+target_link_libraries(lindra_windows_unit_tests PRIVATE lindra_hosted GTest::gtest_main)
 set_target_properties(lindra_windows_unit_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY
                                                            ${CMAKE_BINARY_DIR}/tests)
 gtest_discover_tests(lindra_windows_unit_tests DISCOVERY_TIMEOUT 60)

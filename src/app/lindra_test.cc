@@ -13,7 +13,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/posix/dos_files.h"
+#include "platform/hosted/dos_files.h"
 #include "platform/posix/host.h"
 #include "platform/posix/testing/failing_disk.h"
 #include "platform/posix/testing/typed_keys.h"

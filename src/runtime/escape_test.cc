@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix/dos_files.h"
+#include "platform/hosted/dos_files.h"
 #include "runtime/system.h"
 #include "runtime/text_file.h"
 

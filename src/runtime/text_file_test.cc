@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix/dos_files.h"
+#include "platform/hosted/dos_files.h"
 #include "platform/posix/testing/failing_disk.h"
 #include "runtime/system.h"
 

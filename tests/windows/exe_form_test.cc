@@ -140,6 +140,9 @@ TEST_F(ExeFormTest, AnEmptyNameEndsWithOneAndCreatesNothing) {
   term->Send(std::string("in.txt") + kEnter + kEnter);
   EXPECT_EQ(term->WaitExit(), 1);
   EXPECT_FALSE(folder_.Exists("out.pps"));
+  ExpectForm(*term, kStartRow + 1);
+  EXPECT_EQ(term->CursorRow(), kStartRow + 4);  // below the form, not on its last row
+  EXPECT_EQ(term->CursorCol(), 0);
   ExpectRestored(*term);
 }
 
@@ -190,6 +193,40 @@ TEST_F(ExeFormTest, AKeyThatCannotBeStoredIsNotTaken) {
   }
 }
 
+// A paste that arrives in pieces, as over any remote link: the keys that
+// came with a refused one are dropped up to the console's first pause, so
+// that the rest of the paste never ends the name and empties a file.
+TEST_F(ExeFormTest, APasteInPiecesWithARefusedKeyEndsNoName) {
+  folder_.Write("in.txt", "a\r\n");
+  folder_.Write("report.txt", "keep me\r\n");
+  auto term = Start({"-P"});
+  term->Send(std::string("in.txt") + kEnter);
+  ASSERT_TRUE(term->WaitForText("OutPut File.....:")) << term->ScreenText();
+  ASSERT_TRUE(term->WaitFor([&] { return term->CursorRow() == kStartRow + 2; }));
+  term->SendInPieces({"report€", ".txt" + std::string(kEnter)}, 10);
+  EXPECT_FALSE(term->WaitFor([&] { return term->Exited(); }, 1000)) << term->ScreenText();
+  EXPECT_EQ(folder_.Read("report.txt"), "keep me\r\n");
+  term->Send(std::string("\x01") + "out.pas" + kEnter);  // Ctrl-A erases the answer
+  EXPECT_EQ(term->WaitExit(), 0) << term->ScreenText();
+  EXPECT_EQ(folder_.Read("out.pas"), "Write('a');\r\n");
+  EXPECT_EQ(folder_.Read("report.txt"), "keep me\r\n");
+}
+
+// Keys typed before the program takes the console, while Wine still starts
+// it, are kept: both answers typed at once after the start are taken.
+TEST_F(ExeFormTest, KeysTypedBeforeTheProgramTakesTheConsoleAreKept) {
+  for (int delay_ms : {0, 300, 1000}) {
+    SCOPED_TRACE(delay_ms);
+    Folder folder;
+    folder.Write("in.txt", "a\r\n");
+    PtyTerminal term(LindraExe(folder, {"-P"}));
+    term.WaitFor([] { return false; }, delay_ms);
+    term.Send(std::string("in.txt") + kEnter + "out.pas" + kEnter);
+    EXPECT_EQ(term.WaitExit(), 0) << term.ScreenText();
+    EXPECT_EQ(folder.Read("out.pas"), "Write('a');\r\n");
+  }
+}
+
 TEST_F(ExeFormTest, CtrlCAtAPromptWritesCaretCAndEndsWith255) {
   auto term = Start({"-SL"});
   term->Send("in");
@@ -197,7 +234,9 @@ TEST_F(ExeFormTest, CtrlCAtAPromptWritesCaretCAndEndsWith255) {
   term->Send("\x03");
   EXPECT_EQ(term->WaitExit(), 255);
   EXPECT_TRUE(ShowsConsoleText(*term, kStartRow + 1, 21, "in^C", kWhite)) << term->ScreenText();
-  EXPECT_EQ(term->CursorRow(), kStartRow + 2);
+  // The shell's prompt comes below the form, which stays whole.
+  ExpectForm(*term, kStartRow + 1);
+  EXPECT_EQ(term->CursorRow(), kStartRow + 4);
   EXPECT_EQ(term->CursorCol(), 0);
   EXPECT_FALSE(folder_.Exists("out.pps"));
   ExpectRestored(*term);

@@ -3,6 +3,8 @@
 // them.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "wine_session.h"
 
 namespace e2e {
@@ -41,6 +43,22 @@ TEST(ExePipedTest, KeysTheConsoleCannotHoldAreRefusedBeforeAnythingIsWritten) {
   EXPECT_FALSE(folder.Exists("out€.pps"));
 }
 
+// Keys that cannot be read (standard input a folder) are no end of the
+// keys: the program ends with the DOS error number of the failed read and
+// one line on standard error, before any name is taken, as the POSIX
+// program does.
+TEST(ExePipedTest, KeysThatCannotBeReadEndTheProgramWithTheirErrorNumber) {
+  Folder folder;
+  folder.Write("in.txt", "a\r\n");
+  Piped exe = RunExeReadingFrom(folder, {"-SL"}, ".");
+  EXPECT_NE(exe.code, 0);
+  EXPECT_EQ(exe.err.rfind("lindra: keys: ", 0), 0u) << exe.err;
+  EXPECT_EQ(exe.err.find('\n'), exe.err.size() - 1) << exe.err;  // one line
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()),
+                          std::filesystem::directory_iterator()),
+            1);
+}
+
 // The notices after the summary are the POSIX program's, each line ended
 // as Windows ends lines.
 TEST(ExePipedTest, NoticesAreThePosixProgramsWithWindowsLineEnds) {
@@ -55,6 +73,32 @@ TEST(ExePipedTest, NoticesAreThePosixProgramsWithWindowsLineEnds) {
     EXPECT_EQ(exe.err, want);
     EXPECT_EQ(exe.code, 0);
     EXPECT_EQ(exe_folder.Read("out.pps"), posix_folder.Read("out.pps"));
+  }
+}
+
+// An empty answer and a wrong option, which the screen does not explain,
+// are told on standard error as the POSIX program tells them.
+TEST(ExePipedTest, AnEndThatTheScreenDoesNotExplainIsToldAsOnPosix) {
+  const struct {
+    std::vector<std::string> args;
+    const char* keys;
+    const char* err;
+  } kCases[] = {
+      {{"-P"}, "", "lindra: no input file name given\r\n"},
+      {{"-P"}, "in.txt\n", "lindra: no output file name given\r\n"},
+      {{"-x"}, "", "lindra: -x: invalid option\r\n"},
+  };
+  for (const auto& c : kCases) {
+    Folder exe_folder, posix_folder;
+    for (const Folder* f : {&exe_folder, &posix_folder}) f->Write("in.txt", "a\r\n");
+    Piped exe = RunExePiped(exe_folder, c.args, c.keys);
+    Piped posix = RunPosixPiped(posix_folder, c.args, c.keys);
+    EXPECT_EQ(exe.code, 1) << c.err;
+    EXPECT_EQ(posix.code, 1) << c.err;
+    EXPECT_EQ(exe.err, c.err);
+    std::string want;
+    for (char ch : posix.err) want += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+    EXPECT_EQ(exe.err, want);
   }
 }
 

@@ -113,6 +113,15 @@ Piped RunExePiped(const Folder& folder, const std::vector<std::string>& args,
   return Run(command, WineEnvironment(), folder.Path(), keys, stdout_file);
 }
 
+Piped RunExeReadingFrom(const Folder& folder, const std::vector<std::string>& args,
+                        const std::string& stdin_path) {
+  std::vector<std::string> command = {"/bin/sh", "-c",       "f=$1; shift; exec \"$@\" < \"$f\"",
+                                      "sh",      stdin_path, WINE_BINARY,
+                                      LINDRA_EXE};
+  command.insert(command.end(), args.begin(), args.end());
+  return Run(command, WineEnvironment(), folder.Path(), "", "");
+}
+
 Piped RunPosixPiped(const Folder& folder, const std::vector<std::string>& args,
                     const std::string& keys) {
   std::vector<std::string> command = {LINDRA_BINARY};

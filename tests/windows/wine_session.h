@@ -46,6 +46,10 @@ bool WaitForExeForm(PtyTerminal& term);
 // standard output goes to that file instead, as with `lindra.exe > name`.
 Piped RunExePiped(const Folder& folder, const std::vector<std::string>& args,
                   const std::string& keys, const std::string& stdout_file = "");
+// lindra.exe with standard input opened on stdin_path, as `lindra.exe <
+// stdin_path`.
+Piped RunExeReadingFrom(const Folder& folder, const std::vector<std::string>& args,
+                        const std::string& stdin_path);
 Piped RunPosixPiped(const Folder& folder, const std::vector<std::string>& args,
                     const std::string& keys);
 

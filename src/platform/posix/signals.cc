@@ -61,7 +61,7 @@ void RaiseWithDefaultAction(int signal_number) {
 }
 
 void OnTerminate(int) {
-  RestoreTerminalForSignal();
+  RestoreTerminal();
   _exit(255);
 }
 
@@ -73,7 +73,7 @@ void OnInterrupt(int signal_number) {
 }
 
 void OnEnding(int signal_number) {
-  RestoreTerminalForSignal();
+  RestoreTerminal();
   RaiseWithDefaultAction(signal_number);
   _exit(128 + signal_number);  // only if the signal did not end the process
 }
@@ -155,6 +155,7 @@ void ActOnResume() {
 }
 
 InputWait WaitForInput(int fd, int timeout_ms, bool wake_on_break) {
+  ActOnResume();  // a stop and a continue end a wait: what was shown is drawn anew first
   pollfd watched = {fd, POLLIN, 0};
   int result = -1;
   if (!wake_on_break) {

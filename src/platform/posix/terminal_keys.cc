@@ -41,7 +41,7 @@ void TerminalKeys::TakeTypedAhead() {
 
 uint16_t TerminalKeys::Read() {
   for (;;) {
-    ActOnResume();  // a stop and a continue end the wait with EINTR
+    ActOnResume();  // also before keys that wait already: they echo on what is drawn anew
     if (BreakHit()) return 0;
     if (keys_.empty() && at_end_ && decoder_.pending()) decoder_.Timeout(keys_);
     if (!keys_.empty()) {
@@ -82,8 +82,9 @@ void TerminalKeys::Flush() {
   };
   waits.stop = BreakHit;
   DropUntilPause(waits);
-  // A paste that is still open when the terminal pauses is dropped whole
-  // when its end comes: its keys are one refused key then.
+  // A paste that is still open when the terminal pauses came with the keys
+  // dropped: it is dropped too, whenever its end comes.
+  if (decoder_.in_paste()) decoder_.DropPaste();
 }
 
 bool TerminalKeys::QueryCursorPosition(int out_fd, int timeout_ms, int* col, int* row) {

@@ -1,5 +1,3 @@
-#include "platform/posix/dos_files.h"
-
 #include <errno.h>
 #include <fcntl.h>
 #include <string.h>
@@ -8,13 +6,12 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <memory>
-#include <new>
-
 #include "platform/held_files.h"
+#include "platform/hosted/dos_files.h"
 #include "platform/hosted/growing_storage.h"
 #include "platform/pc.h"
+#include "platform/posix/dos_errors.h"
+#include "platform/posix/file_transfer.h"
 
 namespace host {
 namespace {
@@ -23,10 +20,6 @@ namespace {
 // FILES=20 that leaves 15 for the program's own files.
 constexpr uint16_t kFirstHandle = 5;
 constexpr int kMaxHandles = 15;
-// One system call moves this much, whatever the size of the program's calls;
-// it is the block of a text file's buffer, which therefore goes straight to
-// the system.
-constexpr size_t kBufferSize = kFileBlock;
 
 enum class Mode { kClosed, kReading, kWriting };
 
@@ -37,9 +30,6 @@ struct Handle {
   // what has arrived, as a DOS read from a device does.
   bool device = false;
   std::string name;
-  std::unique_ptr<uint8_t[]> buffer;
-  size_t pos = 0;  // reading: next byte to hand out
-  size_t end = 0;  // reading: bytes in the buffer; writing: bytes pending
   // A failure not yet reported (reading), or one that has spoiled the file
   // (writing: later writes and the close report it again).
   uint16_t error = 0;
@@ -83,21 +73,16 @@ FileIdentity IdentityOf(int fd, const struct stat& st) {
 
 platform::HeldFiles<FileIdentity, GrowingStorage<platform::HeldFile<FileIdentity>>> g_held;
 
-// The standard streams as they are now: a test may have put others in
-// their place since the last look.
 void LookAtTheStandardStreams() {
-  constexpr struct {
-    int fd;
-    platform::Holder holder;
-  } kStreams[] = {{STDOUT_FILENO, platform::Holder::kStandardOutput},
-                  {STDIN_FILENO, platform::Holder::kStandardInput},
-                  {STDERR_FILENO, platform::Holder::kStandardError}};
-  for (const auto& s : kStreams) {
+  g_held.HoldStandardStreams([](platform::Holder stream) {
+    const int fd = stream == platform::Holder::kStandardOutput  ? STDOUT_FILENO
+                   : stream == platform::Holder::kStandardInput ? STDIN_FILENO
+                                                                : STDERR_FILENO;
     struct stat st;
-    g_held.HoldStandardStream(s.holder,
-                              fstat(s.fd, &st) == 0 ? IdentityOf(s.fd, st) : FileIdentity());
-  }
+    return fstat(fd, &st) == 0 ? IdentityOf(fd, st) : FileIdentity();
+  });
 }
+
 std::string g_last_failure;
 void (*g_activity_hook)() = nullptr;
 
@@ -106,21 +91,6 @@ ssize_t SystemTransfer(int /*handle*/, bool writing, int fd, uint8_t* data, size
 }
 
 FileTransfer g_transfer = SystemTransfer;
-
-// errno to DOS error number; anything not listed is a general failure.
-struct ErrnoMapping {
-  int error;
-  uint16_t dos;
-};
-constexpr ErrnoMapping kErrnoTable[] = {
-    {ENOENT, kDosFileNotFound},  {ENOTDIR, kDosPathNotFound},    {ENAMETOOLONG, kDosPathNotFound},
-    {ELOOP, kDosPathNotFound},   {EMFILE, kDosTooManyOpenFiles}, {ENFILE, kDosTooManyOpenFiles},
-    {EACCES, kDosAccessDenied},  {EPERM, kDosAccessDenied},      {EISDIR, kDosAccessDenied},
-    {ETXTBSY, kDosAccessDenied}, {EEXIST, kDosAccessDenied},     {ENOSPC, kDosDiskFull},
-    {EDQUOT, kDosDiskFull},      {EFBIG, kDosDiskFull},          {EROFS, kDosWriteProtected},
-    {ENXIO, kDosDriveNotReady},  {ENODEV, kDosDriveNotReady},    {EPIPE, kDosWriteFault},
-    {EIO, kDosGeneralFailure},
-};
 
 uint16_t Fail(const std::string& name, uint16_t dos, const char* reason) {
   g_last_failure = name + ": " + reason;
@@ -220,34 +190,13 @@ uint16_t WriteOut(int index, const uint8_t* data, size_t n) {
   return 0;
 }
 
-// Writes out every pending byte.
-uint16_t Flush(int index) {
-  Handle& h = g_handles[index];
-  if (uint16_t e = WriteOut(index, h.buffer.get(), h.end)) return e;
-  h.end = 0;
-  return 0;
-}
-
-// Fetches the next block; 0 bytes at the end of the file.
-uint16_t Refill(int index) {
-  Handle& h = g_handles[index];
-  ssize_t moved = Transfer(index, false, h.buffer.get(), kBufferSize);
-  if (moved < 0) return Remember(h, DosErrorFromErrno(errno), errno);
-  h.pos = 0;
-  h.end = static_cast<size_t>(moved);
-  return 0;
-}
-
 void Release(Handle& h) { h = Handle(); }
 
-// Takes a free slot and its buffer before the file is touched, so that a
-// lack of either leaves the file as it was.
+// Takes a free slot before the file is touched, so that a lack of one
+// leaves the file as it was.
 uint16_t Reserve(const std::string& name, int* index) {
   *index = FreeSlot();
   if (*index < 0) return Fail(name, kDosTooManyOpenFiles, EMFILE);
-  Handle& h = g_handles[*index];
-  h.buffer.reset(new (std::nothrow) uint8_t[kBufferSize]);
-  if (!h.buffer) return Fail(name, kDosNotEnoughMemory, ENOMEM);
   return 0;
 }
 
@@ -287,17 +236,6 @@ int FtruncateRetrying(int fd) {
   } while (result != 0 && errno == EINTR);
   return result;
 }
-
-}  // namespace
-
-uint16_t DosErrorFromErrno(int error) {
-  for (const ErrnoMapping& m : kErrnoTable) {
-    if (m.error == error) return m.dos;
-  }
-  return kDosGeneralFailure;
-}
-
-namespace {
 
 // A handle reserved and its file opened, not yet installed: what FileOpen
 // and FileCreate share.  A directory is access denied, as under DOS.
@@ -373,122 +311,49 @@ uint16_t FileCreate(const std::string& name, uint16_t* handle) {
   return Install(o.index, Mode::kWriting, o.fd, o.st, name, handle);
 }
 
-namespace {
-
-// Reads a whole block straight into the caller's buffer, the handle's own
-// being empty: *got grows by the bytes read, 0 at the end of the file.
-uint16_t ReadDirect(int index, uint8_t* buffer, uint32_t* got) {
-  ssize_t moved = Transfer(index, false, buffer + *got, kBufferSize);
-  if (moved < 0) return Remember(g_handles[index], DosErrorFromErrno(errno), errno);
-  *got += static_cast<uint32_t>(moved);
-  return 0;
-}
-
-// FileRead for a request that the buffer cannot serve alone.
-[[gnu::noinline]] uint16_t ReadRefilling(uint16_t handle, uint8_t* buffer, uint32_t count,
-                                         uint32_t* got) {
+// A disk file gives the whole count unless it ends first; anything else
+// what has arrived, as a DOS read from a device does.  A host failure after
+// some bytes were handed out is kept for the next call.
+uint16_t FileRead(uint16_t handle, uint8_t* buffer, uint32_t count, uint32_t* got) {
   *got = 0;
   Handle* h = Lookup(handle);
   if (h == nullptr) return BadHandle(handle);
   if (h->mode != Mode::kReading) return Fail(h->name, kDosAccessDenied, EBADF);
   const int index = handle - kFirstHandle;
-  while (*got < count) {
-    if (h->error != 0) break;
+  while (h->error == 0 && *got < count) {
+    const ssize_t moved = Transfer(index, false, buffer + *got, count - *got);
+    if (moved < 0) {
+      Remember(*h, DosErrorFromErrno(errno), errno);
+      break;
+    }
+    *got += static_cast<uint32_t>(moved);
     // A device that has given bytes is not waited on for more: they may
     // be all that comes for a while (a last line and a Ctrl-Z).
-    if (h->device && *got > 0 && h->pos == h->end) break;
-    if (h->pos == h->end && count - *got >= kBufferSize) {
-      const uint32_t before = *got;
-      if (ReadDirect(index, buffer, got) != 0) break;
-      if (*got == before) return 0;
-      continue;
-    }
-    if (h->pos == h->end) {
-      if (Refill(index) != 0) break;
-      if (h->end == 0) return 0;
-    }
-    size_t n = std::min<size_t>(count - *got, h->end - h->pos);
-    memcpy(buffer + *got, h->buffer.get() + h->pos, n);
-    h->pos += n;
-    *got = static_cast<uint32_t>(*got + n);
+    if (moved == 0 || h->device) return 0;
   }
   if (h->error == 0 || *got > 0) return 0;
-  uint16_t error = Report(*h);
+  const uint16_t error = Report(*h);
   h->error = 0;  // reported now; a later read may try the host again
   return error;
 }
 
-// FileWrite for bytes that fill the buffer, or a handle that cannot take
-// them.  Whole blocks, with nothing pending before them, go straight to the
-// system.
-[[gnu::noinline]] uint16_t WriteFlushing(uint16_t handle, const uint8_t* buffer, uint32_t count,
-                                         uint32_t* written) {
+uint16_t FileWrite(uint16_t handle, const uint8_t* buffer, uint32_t count, uint32_t* written) {
   *written = 0;
   Handle* h = Lookup(handle);
   if (h == nullptr) return BadHandle(handle);
   if (h->mode != Mode::kWriting) return Fail(h->name, kDosAccessDenied, EBADF);
-  if (h->error != 0) return Report(*h);
-  const int index = handle - kFirstHandle;
-  size_t done = 0;
-  while (done < count) {
-    if (h->end == 0 && count - done >= kBufferSize) {
-      if (WriteOut(index, buffer + done, kBufferSize) != 0) return Report(*h);
-      done += kBufferSize;
-      continue;
-    }
-    size_t n = std::min<size_t>(count - done, kBufferSize - h->end);
-    memcpy(h->buffer.get() + h->end, buffer + done, n);
-    h->end += n;
-    done += n;
-    if (h->end == kBufferSize) {
-      if (Flush(index) != 0) return Report(*h);
-    }
-  }
+  if (h->error != 0 || WriteOut(handle - kFirstHandle, buffer, count) != 0) return Report(*h);
   *written = count;
   return 0;
 }
 
-}  // namespace
-
-// Fills the caller's buffer whole unless the file ends first, or, from a
-// device, once the bytes that have arrived are handed out.  A host
-// failure after some bytes were handed out is kept for the next call, so
-// that the bytes read before it still count.  Most calls find their bytes
-// in the buffer and need nothing else.
-uint16_t FileRead(uint16_t handle, uint8_t* buffer, uint32_t count, uint32_t* got) {
-  Handle* h = Lookup(handle);
-  if (h == nullptr || h->mode != Mode::kReading || h->error != 0 || count > h->end - h->pos) {
-    return ReadRefilling(handle, buffer, count, got);
-  }
-  memcpy(buffer, h->buffer.get() + h->pos, count);
-  h->pos += count;
-  *got = count;
-  return 0;
-}
-
-// Collects bytes and writes them out when the buffer is full.  Once a write
-// has failed the file lacks bytes, so every later write fails the same way.
-// Most calls leave the buffer short of full and need nothing else.
-uint16_t FileWrite(uint16_t handle, const uint8_t* buffer, uint32_t count, uint32_t* written) {
-  Handle* h = Lookup(handle);
-  if (h == nullptr || h->mode != Mode::kWriting || h->error != 0 || count >= kBufferSize - h->end) {
-    return WriteFlushing(handle, buffer, count, written);
-  }
-  memcpy(h->buffer.get() + h->end, buffer, count);
-  h->end += count;
-  *written = count;
-  return 0;
-}
-
-// Writes out what is pending and closes; the descriptor is closed and the
-// handle freed even when that fails.
+// The descriptor is closed and the handle freed even when that fails.
 uint16_t FileClose(uint16_t handle) {
   Handle* h = Lookup(handle);
   if (h == nullptr) return BadHandle(handle);
   uint16_t error = 0;
   int error_errno = 0;
   if (h->mode == Mode::kWriting) {
-    if (h->error == 0) Flush(handle - kFirstHandle);
     error = h->error;
     error_errno = h->error_errno;
   }

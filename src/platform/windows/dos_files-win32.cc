@@ -1,10 +1,10 @@
-#include "platform/windows/dos_files.h"
-
 #include <string.h>
 #include <windows.h>
 
 #include "platform/held_files.h"
+#include "platform/hosted/dos_files.h"
 #include "platform/hosted/growing_storage.h"
+#include "platform/hosted/host_errors.h"
 #include "platform/pc.h"
 #include "platform/windows/dos_errors.h"
 #include "platform/windows/file_names.h"
@@ -45,18 +45,18 @@ struct Handle {
 platform::HeldFiles<FileIdentity, GrowingStorage<platform::HeldFile<FileIdentity>>> held;
 
 Handle handles[kMaxHandles];
-std::u16string last_failure;
+std::string last_failure;
 void (*activity_hook)() = nullptr;
 
 const wchar_t* Wide(const std::u16string& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }
 
-uint16_t Fail(const std::u16string& name, uint16_t dos, const std::u16string& reason) {
-  last_failure = name + u": " + reason;
+uint16_t Fail(const std::u16string& name, uint16_t dos, const std::string& reason) {
+  last_failure = Utf16ToUtf8(name) + ": " + reason;
   return dos;
 }
 
 uint16_t FailWith(const std::u16string& name, DWORD code) {
-  return Fail(name, DosErrorFromWindows(code), WindowsReason(code));
+  return Fail(name, DosErrorFromWindows(code), HostReason(code));
 }
 
 Handle* Lookup(uint16_t handle) {
@@ -120,19 +120,14 @@ bool IsDirectory(HANDLE file) {
          (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-// The standard streams as they are now.
 void LookAtTheStandardStreams() {
-  constexpr struct {
-    DWORD which;
-    platform::Holder holder;
-  } kStreams[] = {{STD_OUTPUT_HANDLE, platform::Holder::kStandardOutput},
-                  {STD_INPUT_HANDLE, platform::Holder::kStandardInput},
-                  {STD_ERROR_HANDLE, platform::Holder::kStandardError}};
-  for (const auto& s : kStreams) {
-    HANDLE stream = GetStdHandle(s.which);
-    const bool none = stream == INVALID_HANDLE_VALUE || stream == nullptr;
-    held.HoldStandardStream(s.holder, none ? FileIdentity() : IdentityOf(stream));
-  }
+  held.HoldStandardStreams([](platform::Holder stream) {
+    HANDLE handle = GetStdHandle(stream == platform::Holder::kStandardOutput  ? STD_OUTPUT_HANDLE
+                                 : stream == platform::Holder::kStandardInput ? STD_INPUT_HANDLE
+                                                                              : STD_ERROR_HANDLE);
+    const bool none = handle == INVALID_HANDLE_VALUE || handle == nullptr;
+    return none ? FileIdentity() : IdentityOf(handle);
+  });
 }
 
 bool IsFolder(std::u16string_view part) {
@@ -171,7 +166,7 @@ uint16_t OpenInto(const std::u16string& name, DWORD access, DWORD disposition, i
 }
 
 // Gives a slot back after a failure that came once the file was open.
-uint16_t Abandon(int index, uint16_t dos, const std::u16string& reason) {
+uint16_t Abandon(int index, uint16_t dos, const std::string& reason) {
   Handle& h = handles[index];
   CloseHandle(h.file);
   std::u16string name = h.name;
@@ -185,8 +180,9 @@ void Activity() {
 
 }  // namespace
 
-uint16_t FileOpen(const std::u16string& name, uint16_t* handle) {
+uint16_t FileOpen(const std::string& utf8_name, uint16_t* handle) {
   *handle = 0;
+  const std::u16string name = Utf8ToUtf16(utf8_name);
   int index;
   if (uint16_t e = OpenInto(name, GENERIC_READ, OPEN_EXISTING, &index)) return e;
   *handle = static_cast<uint16_t>(kFirstHandle + index);
@@ -199,15 +195,16 @@ uint16_t FileOpen(const std::u16string& name, uint16_t* handle) {
 // standard streams (a device that holds nothing may be either): comparing the
 // opened file itself, not a separate look-up of the name, leaves no moment
 // in which the name could come to mean another file.
-uint16_t FileCreate(const std::u16string& name, uint16_t* handle) {
+uint16_t FileCreate(const std::string& utf8_name, uint16_t* handle) {
   *handle = 0;
+  const std::u16string name = Utf8ToUtf16(utf8_name);
   int index;
   if (uint16_t e = OpenInto(name, GENERIC_WRITE, OPEN_ALWAYS, &index)) return e;
   Handle& h = handles[index];
   const FileIdentity id = IdentityOf(h.file);
   LookAtTheStandardStreams();
   if (const char* cause = held.Refusal(id)) {
-    return Abandon(index, kDosAccessDenied, Utf8ToUtf16(cause));
+    return Abandon(index, kDosAccessDenied, cause);
   }
   LARGE_INTEGER size;
   // Devices and pipes cannot be emptied, nor need to be; nor does an empty
@@ -215,7 +212,7 @@ uint16_t FileCreate(const std::u16string& name, uint16_t* handle) {
   if (GetFileType(h.file) == FILE_TYPE_DISK && GetFileSizeEx(h.file, &size) && size.QuadPart > 0 &&
       !SetEndOfFile(h.file)) {
     const DWORD code = GetLastError();
-    return Abandon(index, DosErrorFromWindows(code), WindowsReason(code));
+    return Abandon(index, DosErrorFromWindows(code), HostReason(code));
   }
   *handle = static_cast<uint16_t>(kFirstHandle + index);
   held.Hold(id, platform::Holder::kOutputFile, *handle);
@@ -287,7 +284,8 @@ bool IdentityOfName(const std::u16string& name, FileIdentity* id, DWORD* code) {
 
 }  // namespace
 
-uint16_t FileHoldInput(const std::u16string& name) {
+uint16_t FileHoldInput(const std::string& utf8_name) {
+  const std::u16string name = Utf8ToUtf16(utf8_name);
   FileIdentity id;
   DWORD code;
   if (!IdentityOfName(name, &id, &code)) return FailWith(name, code);
@@ -295,32 +293,31 @@ uint16_t FileHoldInput(const std::u16string& name) {
   return 0;
 }
 
-uint16_t FileCheckOutput(const std::u16string& name) {
+uint16_t FileCheckOutput(const std::string& utf8_name) {
+  const std::u16string name = Utf8ToUtf16(utf8_name);
   if (uint16_t e = RefuseChangedName(name)) return e;
   FileIdentity id;
   DWORD code;
   if (!IdentityOfName(name, &id, &code)) return 0;
   LookAtTheStandardStreams();
   if (const char* cause = held.Refusal(id)) {
-    return Fail(name, kDosAccessDenied, Utf8ToUtf16(cause));
+    return Fail(name, kDosAccessDenied, cause);
   }
   return 0;
 }
 
-std::u16string LastFileFailure() { return last_failure; }
-
-std::u16string WindowsReason(uint32_t code) {
-  wchar_t text[512];
-  DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                           code, 0, text, sizeof text / sizeof text[0], nullptr);
-  // Windows ends its texts with a line end, sometimes after a blank.
-  while (n > 0 && (text[n - 1] == L'\r' || text[n - 1] == L'\n' || text[n - 1] == L' ')) n--;
-  if (n > 0) return std::u16string(reinterpret_cast<const char16_t*>(text), n);
-  std::u16string fallback = u"Windows error ";
-  for (char c : std::to_string(code)) fallback += static_cast<char16_t>(c);
-  return fallback;
-}
+std::string LastFileFailure() { return last_failure; }
 
 void SetFileActivityHook(void (*hook)()) { activity_hook = hook; }
+
+void ResetFilesForTest() {
+  for (Handle& h : handles) {
+    if (h.open()) CloseHandle(h.file);
+    h = Handle();
+  }
+  held.Clear();
+  last_failure.clear();
+  activity_hook = nullptr;
+}
 
 }  // namespace host

@@ -1,5 +1,3 @@
-#include "platform/posix/dos_files.h"
-
 #include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -15,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/hosted/dos_files.h"
+#include "platform/pc.h"
 #include "platform/posix/testing/failing_disk.h"
 
 namespace host {
@@ -34,21 +34,6 @@ std::vector<uint8_t> Pattern(size_t size) {
     b = static_cast<uint8_t>(state >> 16);
   }
   return bytes;
-}
-
-TEST(DosErrorFromErrnoTest, MapsHostReasonsToDosNumbers) {
-  const struct {
-    int error;
-    uint16_t dos;
-  } kCases[] = {
-      {ENOENT, 2},   {ENOTDIR, 3},  {ENAMETOOLONG, 3}, {ELOOP, 3},    {EMFILE, 4},   {ENFILE, 4},
-      {EACCES, 5},   {EPERM, 5},    {EISDIR, 5},       {ETXTBSY, 5},  {EEXIST, 5},   {ENOSPC, 101},
-      {EDQUOT, 101}, {EFBIG, 101},  {EROFS, 150},      {ENXIO, 152},  {ENODEV, 152}, {EPIPE, 160},
-      {EIO, 162},    {EINVAL, 162}, {EOPNOTSUPP, 162}, {EAGAIN, 162}, {ENOMEM, 162},
-  };
-  for (const auto& c : kCases) {
-    EXPECT_EQ(c.dos, DosErrorFromErrno(c.error)) << Reason(c.error);
-  }
 }
 
 class DosFilesTest : public ::testing::Test {
@@ -393,23 +378,22 @@ TEST_F(DosFilesTest, ReadsComeUpShortOnlyAtTheEnd) {
 int g_host_calls = 0;
 void CountHostCall() { g_host_calls++; }
 
-// The whole point of the host buffer: a 200000-byte file costs a handful of
-// host calls, not one per 128-byte block; and each of them lets the display
-// catch up.
-TEST_F(DosFilesTest, ActivityHookSeesOneHostCallPer64KiB) {
+// A text file moves whole blocks: a 200000-byte file costs one host call a
+// block, and each of them lets the display catch up.
+TEST_F(DosFilesTest, ActivityHookSeesOneHostCallPerBlock) {
   const std::vector<uint8_t> bytes = Pattern(200000);
   SetFileActivityHook(&CountHostCall);
   g_host_calls = 0;
   uint16_t handle;
   ASSERT_EQ(0, FileCreate(Path("data"), &handle));
-  ASSERT_EQ(0, WriteAll(handle, bytes, kBlock));
+  ASSERT_EQ(0, WriteAll(handle, bytes, kFileBlock));
   ASSERT_EQ(0, FileClose(handle));
-  EXPECT_EQ(4, g_host_calls);  // three full buffers and the rest at close
+  EXPECT_EQ(4, g_host_calls);  // three whole blocks and the rest
 
   g_host_calls = 0;
   ASSERT_EQ(0, FileOpen(Path("data"), &handle));
   uint16_t error;
-  ReadAll(handle, kBlock, &error);
+  ReadAll(handle, kFileBlock, &error);
   EXPECT_GE(g_host_calls, 4);
   EXPECT_LE(g_host_calls, 6);
   ASSERT_EQ(0, FileClose(handle));
@@ -417,7 +401,7 @@ TEST_F(DosFilesTest, ActivityHookSeesOneHostCallPer64KiB) {
   SetFileActivityHook(nullptr);
   g_host_calls = 0;
   ASSERT_EQ(0, FileOpen(Path("data"), &handle));
-  ReadAll(handle, kBlock, &error);
+  ReadAll(handle, kFileBlock, &error);
   EXPECT_EQ(0, g_host_calls);
   EXPECT_EQ(0, FileClose(handle));
 }
@@ -430,19 +414,18 @@ class DosFilesFullDiskTest : public DosFilesTest {
   }
 };
 
-// Output that fits in the buffer meets the full disk at close, which still
+// A full disk fails the write that meets it, and the close, which still
 // frees the handle.
-TEST_F(DosFilesFullDiskTest, SmallOutputFailsAtClose) {
+TEST_F(DosFilesFullDiskTest, SmallOutputFailsAtTheWriteAndTheClose) {
   uint16_t handle;
   ASSERT_EQ(0, FileCreate("/dev/full", &handle));
-  uint16_t first_error = WriteAll(handle, Pattern(10 * kBlock), kBlock);
-  uint16_t close_error = FileClose(handle);
-  EXPECT_EQ(101, first_error != 0 ? first_error : close_error);
+  EXPECT_EQ(101, WriteAll(handle, Pattern(10 * kBlock), kBlock));
+  EXPECT_EQ(101, FileClose(handle));
   EXPECT_EQ("/dev/full: " + Reason(ENOSPC), LastFileFailure());
   EXPECT_EQ(6, FileClose(handle));
 }
 
-TEST_F(DosFilesFullDiskTest, LargeOutputFailsAtTheWriteThatFillsTheBuffer) {
+TEST_F(DosFilesFullDiskTest, LaterWritesAndTheCloseFailAsTheFirstDid) {
   uint16_t handle;
   ASSERT_EQ(0, FileCreate("/dev/full", &handle));
   const std::vector<uint8_t> block = Pattern(kBlock);
@@ -455,8 +438,7 @@ TEST_F(DosFilesFullDiskTest, LargeOutputFailsAtTheWriteThatFillsTheBuffer) {
       failed_at = i;
     }
   }
-  EXPECT_GE(failed_at, 0);
-  EXPECT_LT(failed_at, 512);  // 64 KiB are 512 blocks
+  EXPECT_EQ(0, failed_at);
   // The file is missing bytes now: later writes and the close say so too.
   uint32_t written;
   EXPECT_EQ(101, FileWrite(handle, block.data(), kBlock, &written));
@@ -475,8 +457,9 @@ TEST_F(DosFilesTest, WriteFaultKeepsWhatWasStoredAndFailsWithItsNumber) {
     uint16_t handle;
     ASSERT_EQ(0, FileCreate(Path("out"), &handle));
     SetFileFaultForTest(handle, FileFaultOp::kWrite, 70000, c.error);
-    // The first 64 KiB fit; the rest is cut short at close.
-    EXPECT_EQ(0, WriteAll(handle, bytes, kBlock));
+    // The first block fits; the second is cut short, and the close fails
+    // as it did.
+    EXPECT_EQ(c.dos, WriteAll(handle, bytes, kFileBlock));
     EXPECT_EQ(c.dos, FileClose(handle));
     EXPECT_EQ(Path("out") + ": " + Reason(c.error), LastFileFailure());
     SetFileFaultForTest(kAnyFileHandle, FileFaultOp::kWrite, 0, 0);

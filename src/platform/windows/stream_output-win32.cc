@@ -1,5 +1,8 @@
-#include "platform/windows/std_streams.h"
+#include <windows.h>
 
+#include <string>
+
+#include "platform/hosted/stream_output.h"
 #include "platform/windows/wide_text.h"
 
 namespace host {
@@ -27,9 +30,10 @@ bool WriteAll(HANDLE to, const char* bytes, size_t length, DWORD* error) {
 
 }  // namespace
 
-bool WriteStdout(std::string_view bytes, DWORD* error) {
-  *error = 0;
-  return WriteAll(GetStdHandle(STD_OUTPUT_HANDLE), bytes.data(), bytes.size(), error);
+uint32_t WriteStdout(std::string_view bytes) {
+  DWORD error = 0;
+  WriteAll(GetStdHandle(STD_OUTPUT_HANDLE), bytes.data(), bytes.size(), &error);
+  return error;
 }
 
 void WriteStderrLine(std::string_view utf8) {
@@ -45,7 +49,5 @@ void WriteStderrLine(std::string_view utf8) {
   }
   WriteAll(err, line.data(), line.size(), &ignored);
 }
-
-void TellOnStderr(const std::u16string& text) { WriteStderrLine("lindra: " + Utf16ToUtf8(text)); }
 
 }  // namespace host
