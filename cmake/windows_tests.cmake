@@ -6,7 +6,7 @@ include(GoogleTest)
 
 file(GLOB windows_unit_tests CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/platform/windows/*_test.cc)
 add_executable(lindra_windows_unit_tests ${LINDRA_WINDOWS_PORTABLE_SOURCES} ${windows_unit_tests})
-target_link_libraries(lindra_windows_unit_tests PRIVATE lindra_posix GTest::gtest_main)
+target_link_libraries(lindra_windows_unit_tests PRIVATE lindra_hosted GTest::gtest_main)
 set_target_properties(lindra_windows_unit_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY
                                                            ${CMAKE_BINARY_DIR}/tests)
 gtest_discover_tests(lindra_windows_unit_tests DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES)
@@ -63,9 +63,12 @@ target_compile_definitions(
   lindra_windows_e2e_tests PRIVATE LINDRA_EXE="${LINDRA_EXE}" WINE_BINARY="${LINDRA_WINE}"
                                    WINE_PREFIX="${LINDRA_WINE_PREFIX}"
                                    CONPROBE_EXE="${LINDRA_CONPROBE}"
-                                   LINDRA_BINARY="$<TARGET_FILE:lindra>")
+                                   LINDRA_BINARY="$<TARGET_FILE:lindra>"
+                                   LINDRA_BATCH_EXE="${LINDRA_BATCH_EXE}"
+                                   LINDRA_BATCH_BINARY="$<TARGET_FILE:lindra-batch>")
 set_target_properties(lindra_windows_e2e_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY
                                                           ${CMAKE_BINARY_DIR}/tests)
-add_dependencies(lindra_windows_e2e_tests lindra_windows lindra_windows_conprobe lindra)
+add_dependencies(lindra_windows_e2e_tests lindra_windows lindra_windows_conprobe lindra
+                 lindra_batch_windows lindra-batch)
 gtest_discover_tests(lindra_windows_e2e_tests DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES TEST_PREFIX windows.
                      PROPERTIES FIXTURES_REQUIRED wine_prefix)

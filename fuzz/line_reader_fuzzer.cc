@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
-#include "platform/posix/dos_files.h"
+#include "platform/hosted/dos_files.h"
 #include "platform/posix/testing/failing_disk.h"
 #include "runtime/system.h"
 #include "runtime/text_file.h"

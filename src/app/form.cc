@@ -42,7 +42,7 @@ void RunForm() {
   PosRow = static_cast<uint16_t>(CursorRow() - 3);
   PosCol = kAnswerColumn;
   ReadName(InName);
-  if (InName.length == 0) HaltProgram(1);
+  if (InName.length == 0) HaltUnseen(1, "no input file name given");
 
   OpenForReading(InFile, InName);
   const uint16_t open_error = IOResultCode();
@@ -56,7 +56,7 @@ void RunForm() {
   PosCol = kAnswerColumn;
   PosRow = static_cast<uint16_t>(PosRow + 1);
   ReadName(OutName);
-  if (OutName.length == 0) HaltProgram(1);
+  if (OutName.length == 0) HaltUnseen(1, "no output file name given");
 
   CreateForWriting(OutFile, OutName);
   IO_CHECK();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/pc.h"
 #include "platform/testing/fake_pc.h"
@@ -158,13 +159,28 @@ TEST_F(LindraTest, ConsoleOutputLostAtTheEndIsTheExitCode) {
   EXPECT_EQ(pc().explanations(), 1);
 }
 
-TEST_F(LindraTest, AnEmptyNameEndsWithOneBeforeAnythingIsOpened) {
-  pc().PutFile("in.txt", "a\r\n");
-  for (const char* keys : {"\r", "in.txt\r\r"}) {
+// An empty name ends the run with 1: the input's before it is opened, the
+// output's before it is created.  The screen shows why to a person at the
+// keys; keys from a file or a pipe get one line on standard error instead.
+TEST_F(LindraTest, AnEmptyNameEndsWithOne) {
+  struct Case {
+    const char* keys;
+    bool typed;
+    const char* notice;  // "": none
+  };
+  for (const Case& c : {Case{"\r", true, ""}, Case{"in.txt\r\r", true, ""},
+                        Case{"\r", false, "no input file name given"},
+                        Case{"in.txt\r\r", false, "no output file name given"}}) {
+    SCOPED_TRACE(std::string(c.keys) + (c.typed ? ", typed" : ", piped"));
     Restart();
     pc().PutFile("in.txt", "a\r\n");
-    EXPECT_EQ(Run("-S", keys), 1) << keys;
-    EXPECT_EQ(pc().explanations(), 0) << keys;
+    pc().SetTyped(c.typed);
+    EXPECT_EQ(Run("-S", c.keys), 1);
+    EXPECT_EQ(pc().explanations(), 0);
+    EXPECT_EQ(pc().out(), "");
+    EXPECT_EQ(pc().notices(), std::string(c.notice).empty() ? std::vector<std::string>{}
+                                                            : std::vector<std::string>{c.notice});
+    EXPECT_EQ(pc().open_handles(), std::string(c.keys) == "\r" ? 0 : 1);
     ExpectGivenBack();
   }
 }

@@ -40,14 +40,21 @@ void AskUserStyle() {
   SetTextColor(7);
 }
 
-[[noreturn]] void RejectOption() {
+// The usage screen clears " Invalid Command.." at once: a script is told
+// which option was wrong.
+[[noreturn]] void RejectOption(const String& option) {
   SetTextColor(4);
   WriteText(" Invalid Command..");
   WriteNewLine();
   SetTextColor(7);
   ShowUsage();
   SetTextColor(7);
-  HaltProgram(1);
+  constexpr char kInvalid[] = ": invalid option";
+  char why[sizeof option.text + sizeof kInvalid];
+  uint16_t n = 0;
+  for (uint8_t i = 0; i < option.length; i++) why[n++] = static_cast<char>(option.text[i]);
+  for (char c : kInvalid) why[n++] = c;
+  HaltUnseen(1, why);
 }
 
 }  // namespace
@@ -67,7 +74,8 @@ void ChooseStyle() {
     ShowUsage();
     HaltProgram(1);
   }
-  String option = UpperStr(CommandParam(1));
+  const String given = CommandParam(1);
+  String option = UpperStr(given);
   for (const BuiltInStyle& style : kStyles) {
     if (StrEqual(option, style.option)) {
       StrAssign(Style.Prefix, style.prefix);
@@ -79,5 +87,5 @@ void ChooseStyle() {
     AskUserStyle();
     return;
   }
-  RejectOption();
+  RejectOption(given);
 }

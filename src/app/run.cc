@@ -158,7 +158,7 @@ void AddNumber(Notice& n, uint64_t value) {
 void NoteWhatTheRulesPassedOver(const ReadNotes& notes, uint64_t cut_lines) {
   if (notes.lf_seen && !notes.cr_seen) {
     Notice n;
-    Add(n, "lindra: the input looks like a Unix text file (LF line ends, no CR): ");
+    Add(n, "the input looks like a Unix text file (LF line ends, no CR): ");
     AddNumber(n, notes.lfs_kept);
     Add(n, notes.lfs_kept == 1 ? " LF was kept inside a line" : " LFs were kept inside lines");
     Add(n, ", as only CR ends a line here; convert it first, e.g. with unix2dos or sed 's/$/\\r/'");
@@ -166,7 +166,6 @@ void NoteWhatTheRulesPassedOver(const ReadNotes& notes, uint64_t cut_lines) {
   }
   if (cut_lines > 0) {
     Notice n;
-    Add(n, "lindra: ");
     AddNumber(n, cut_lines);
     Add(n, cut_lines == 1 ? " line longer than 255 characters was cut to 255"
                           : " lines longer than 255 characters were cut to 255");

@@ -22,6 +22,8 @@ enum class Holder : uint8_t {
   kStandardError,
 };
 inline constexpr uint8_t kHolders = 6;
+inline constexpr Holder kStandardStreams[] = {Holder::kStandardOutput, Holder::kStandardInput,
+                                              Holder::kStandardError};
 
 // What an open file holds, as far as an output over it is concerned.
 enum class FileKind : uint8_t {
@@ -81,11 +83,17 @@ class HeldFiles {
     }
   }
 
-  // The standard streams as they are now: each replaces the one held
-  // before.  A host may look at its streams again before each check.
+  // A standard stream as it is now, in the place of the one held before.
   void HoldStandardStream(Holder stream, const Identity& id) {
     ForgetHolder(stream);
     Hold(id, stream);
+  }
+  // All three, identity_of(stream) being what the host finds there.  A host
+  // may look at them again before each check: a test may have put others
+  // in their place.
+  template <typename IdentityOfStream>
+  void HoldStandardStreams(IdentityOfStream identity_of) {
+    for (const Holder stream : kStandardStreams) HoldStandardStream(stream, identity_of(stream));
   }
 
   // Null when an output that is the file id may be created over it; else

@@ -67,13 +67,17 @@ uint16_t KbdRead();
 // Ctrl-Break: set whenever it is pressed, cleared only by KbdClearBreak.
 bool KbdBreakHit();
 void KbdClearBreak();
-// Drops every key typed ahead, and what keeps arriving with them up to the
-// keyboard's first pause (about 50 ms without a key), however long that
-// takes: the rest of a paste or of keys typed ahead.
+// Drops every key typed ahead.  Where keys come in bursts (a terminal, a
+// console), also what keeps arriving with them up to the first pause (about
+// 50 ms without a key), however long that takes: the rest of a paste.
 void KbdFlush();
 // Takes over and gives back the Ctrl-Break key (INT 1Bh).
 void KbdTakeOverBreak();
 void KbdRestoreBreak();
+// Whether the keys are typed by a person who watches the screen (at a
+// terminal, the console, the PC's keyboard), not read from a file or a
+// pipe: an end that the screen explains needs no more words then.
+bool KbdTyped();
 
 // ---- DOS ------------------------------------------------------------------
 
@@ -120,10 +124,14 @@ uint16_t DosClose(uint16_t handle);
 
 // Writes bytes to standard output directly, not through the console.
 void DosWriteStdout(const uint8_t* text, uint16_t length);
-// Tells one line on standard error, ended as the host ends lines, once the
-// console is closed: a notice of what a run passed over without a word.
-// The DOS program leaves it out, so that its screen after a run is the
-// program's last frame and no more.
+// Each tells one line on standard error once the console is closed: the
+// program's name (platform/run_end.h), ": ", the text and the line end of
+// the host.  A reason is why a run ended when the screen does not say it
+// (a refused line of piped keys); every host tells it.  A notice is what a
+// run passed over without a word, or how it ended when nobody typed the
+// keys; the DOS program leaves it out, so that its screen after a run is
+// the program's last frame and no more.
+void DosTellReason(const uint8_t* text, uint16_t length);
 void DosTellNotice(const uint8_t* text, uint16_t length);
 
 // Takes over and gives back the Ctrl-C and critical-error handlers.

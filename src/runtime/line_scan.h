@@ -95,15 +95,22 @@ unsigned VectorWidth();
 
 namespace line_scan_detail {
 
-// Copies n bytes (n at least 1, or 0) as moves of kWidth bytes from the
-// start: up to kWidth - 1 bytes behind them may be read and written, and at
-// least kWidth are.  Inline in the caller's loop, which gives the width its
-// instructions.
+// kWidth bytes anywhere in memory, moved by one load and one store of the
+// vector unit.
+template <unsigned kWidth>
+struct Unit {
+  typedef char Type __attribute__((vector_size(kWidth), aligned(1), may_alias));
+};
+
+// Copies n bytes as moves of kWidth bytes from the start: up to kWidth - 1
+// bytes behind them may be read and written, and at least kWidth are.
+// Inline in the caller's loop, which gives the width its instructions.
 template <unsigned kWidth>
 [[gnu::always_inline]] inline uint8_t* Move(uint8_t* to, const uint8_t* from, uint32_t n) {
   uint32_t i = 0;
   do {
-    __builtin_memcpy(to + i, from + i, kWidth);
+    using Bytes = typename Unit<kWidth>::Type;
+    *reinterpret_cast<Bytes*>(to + i) = *reinterpret_cast<const Bytes*>(from + i);
     i += kWidth;
   } while (i < n);
   return to + n;

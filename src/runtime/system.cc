@@ -1,6 +1,7 @@
 #include "runtime/system.h"
 
 #include "platform/pc.h"
+#include "platform/run_end.h"
 
 namespace system_detail {
 uint16_t io_result = 0;
@@ -30,13 +31,13 @@ uint8_t* AppendText(uint8_t* out, const char* text) {
   return out;
 }
 
-// Steps 1 to 3 of every ending: the console closed, the handlers given back.
-// Returns 0 or the error number of console output that was lost.
-uint16_t CloseDown() {
-  const uint16_t lost = DosCloseConsole();
-  KbdRestoreBreak();
-  DosRestoreInterrupts();
-  return lost;
+// Every end of the program, with the notices kept for it.
+[[noreturn]] void End(platform::RunEnd end) {
+  platform::EndLine lines[kNotices];
+  for (uint8_t i = 0; i < notice_count; i++) lines[i] = {notices[i], notice_lengths[i]};
+  end.notices = lines;
+  end.notice_count = notice_count;
+  platform::EndRun(end);
 }
 
 }  // namespace
@@ -59,16 +60,19 @@ void SetIOResult(uint16_t code) {
   if (io_result == 0) io_result = code;
 }
 
-// Output that never reached the screen or the transcript is a failure too:
-// it is told, and a run that would have ended well ends with its number.
 void HaltProgram(uint16_t code) {
-  const uint16_t lost = CloseDown();
-  if (lost != 0) {
-    DosExplainLastError();
-    if (code == 0) code = lost;
+  platform::RunEnd end;
+  end.code = code;
+  End(end);
+}
+
+void HaltUnseen(uint16_t code, const char* why) {
+  if (!KbdTyped()) {
+    uint8_t length = 0;
+    while (why[length] != '\0' && length < kNoticeMax) length++;
+    NoteForTheEnd(reinterpret_cast<const uint8_t*>(why), length);
   }
-  for (uint8_t i = 0; i < notice_count; i++) DosTellNotice(notices[i], notice_lengths[i]);
-  DosExit(static_cast<uint8_t>(code));
+  HaltProgram(code);
 }
 
 void NoteForTheEnd(const uint8_t* text, uint8_t length) {
@@ -79,13 +83,13 @@ void NoteForTheEnd(const uint8_t* text, uint8_t length) {
 }
 
 void HaltExplained(uint16_t code) {
-  CloseDown();
-  DosExplainLastError();
-  DosExit(static_cast<uint8_t>(code));
+  platform::RunEnd end;
+  end.code = code;
+  end.explain = true;
+  End(end);
 }
 
 void RunTimeError(uint16_t code, uint16_t unit, uint16_t line) {
-  CloseDown();
   uint8_t report[40];
   uint8_t* end = AppendText(report, "Runtime error ");
   end = AppendDigits(end, static_cast<uint16_t>(code % 1000), 10, 3);
@@ -94,9 +98,11 @@ void RunTimeError(uint16_t code, uint16_t unit, uint16_t line) {
   end = AppendText(end, ":");
   end = AppendDigits(end, line, 16, 4);
   end = AppendText(end, ".\r\n");
-  DosWriteStdout(report, static_cast<uint16_t>(end - report));
-  DosExplainLastError();
-  DosExit(static_cast<uint8_t>(code));
+  platform::RunEnd run_end;
+  run_end.code = code;
+  run_end.report = {report, static_cast<uint16_t>(end - report)};
+  run_end.explain = true;
+  End(run_end);
 }
 
 void system_detail::IOFailed(uint16_t unit, uint16_t line) {

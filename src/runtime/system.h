@@ -22,6 +22,11 @@ void SetIOResult(uint16_t code);
 inline constexpr uint8_t kNotices = 2;
 inline constexpr uint8_t kNoticeMax = 200;
 void NoteForTheEnd(const uint8_t* text, uint8_t length);
+// HaltProgram(code) for an end that the screen does not explain, such as
+// an empty answer: when nobody typed the keys (they came from a file or a
+// pipe), why is told on standard error as a notice, so that a script
+// learns it.  At the keyboard the screen is all there is.
+[[noreturn]] void HaltUnseen(uint16_t code, const char* why);
 // HaltProgram(code) for a failed file operation that the program expected
 // and decided on itself: no run-time error report, only what the host knows
 // of the failure (the file and the reason) after the console is closed.

@@ -162,37 +162,57 @@ template <unsigned kWidth, Escaping kEscaping>
 // and has a byte behind it, for as long as the output's buffer has room
 // for a whole line and its moves: one copy of a known length each, in one
 // loop.  Returns the lines converted; stops after a line that was cut.
-template <unsigned kWidth, Escaping kEscaping, LineRule kRule>
+// With short affixes (kShort: each fits one move), the prefix and the
+// suffix with CR LF stay in registers, a store each.
+template <unsigned kWidth, Escaping kEscaping, LineRule kRule, bool kShort>
 [[gnu::always_inline]] inline uint32_t ConvertKnownLines(TextFile& in, TextFile& out,
                                                          const Conversion& c, uint32_t most) {
   if constexpr (kFileLineEnds) {
+    using Bytes = typename line_scan_detail::Unit<kWidth>::Type;
+    // Locals, as the stores of bytes could otherwise change any field.
     const uint8_t* const b = in.buffer;
+    const uint32_t end = in.end;
+    const uint32_t last = in.stop < end - 1u ? in.stop : end - 1u;
     const uint32_t* at = in.ends.at + in.next_end;
-    const uint32_t last = in.stop < in.end - 1u ? in.stop : in.end - 1u;
-    const uint32_t room_from = out.size - c.room;  // out.size > c.room: see ConvertLines
+    // No more than most lines, nor than a block holds.
+    const uint32_t* const at_last = at + (most < kFileBufferSize ? most : kFileBufferSize);
     uint8_t* to = out.buffer + out.pos;
-    uint8_t* const to_last = out.buffer + room_from;
+    uint8_t* const to_last = out.buffer + (out.size - c.room);  // out.size > c.room
+    const uint32_t head_length = c.head_length, tail_length = c.tail_length;
+    const Bytes head = *reinterpret_cast<const Bytes*>(c.head);
+    const Bytes tail = *reinterpret_cast<const Bytes*>(c.tail);
     uint32_t pos = in.pos;
-    uint32_t done = 0;
+    bool cut = false;
     bool lf_pending = false;  // never: each line end here has a byte behind it
-    while (done < most && to <= to_last) {
+    while (at < at_last && to <= to_last) {
       const uint32_t stop = *at;
       if (stop >= last) break;
       uint32_t n = TextBefore(b, pos, stop, kRule);
-      const bool cut = n > kMaxLine;
-      if (cut) [[unlikely]]
+      if (n > kMaxLine) [[unlikely]] {
         n = kMaxLine;
-      to = Move<kWidth>(to, c.head, c.head_length);
+        cut = true;
+      }
+      if (kShort) {
+        *reinterpret_cast<Bytes*>(to) = head;
+        to += head_length;
+      } else {
+        to = Move<kWidth>(to, c.head, head_length);
+      }
       to = PutText<kWidth, kEscaping>(to, b + pos, n);
-      to = Move<kWidth>(to, c.tail, c.tail_length);
-      pos = PastLineEnd(b, stop, in.end, &lf_pending);
+      if (kShort) {
+        *reinterpret_cast<Bytes*>(to) = tail;
+        to += tail_length;
+      } else {
+        to = Move<kWidth>(to, c.tail, tail_length);
+      }
+      pos = PastLineEnd(b, stop, end, &lf_pending);
       at++;
-      done++;
       if (cut) [[unlikely]] {
         in.cut_lines++;
         break;
       }
     }
+    const uint32_t done = static_cast<uint32_t>(at - (in.ends.at + in.next_end));
     in.pos = static_cast<BufferIndex>(pos);
     in.next_end = static_cast<uint32_t>(at - in.ends.at);
     out.pos = static_cast<BufferIndex>(to - out.buffer);
@@ -204,8 +224,14 @@ template <unsigned kWidth, Escaping kEscaping, LineRule kRule>
 template <unsigned kWidth, Escaping kEscaping>
 [[gnu::always_inline]] inline uint32_t ConvertKnownLinesOf(TextFile& in, TextFile& out,
                                                            const Conversion& c, uint32_t most) {
-  return in.rule == kLinesUnix ? ConvertKnownLines<kWidth, kEscaping, kLinesUnix>(in, out, c, most)
-                               : ConvertKnownLines<kWidth, kEscaping, kLinesDos>(in, out, c, most);
+  const bool short_affixes = c.head_length <= kWidth && c.tail_length <= kWidth;
+  if (in.rule == kLinesUnix) {
+    return short_affixes
+               ? ConvertKnownLines<kWidth, kEscaping, kLinesUnix, true>(in, out, c, most)
+               : ConvertKnownLines<kWidth, kEscaping, kLinesUnix, false>(in, out, c, most);
+  }
+  return short_affixes ? ConvertKnownLines<kWidth, kEscaping, kLinesDos, true>(in, out, c, most)
+                       : ConvertKnownLines<kWidth, kEscaping, kLinesDos, false>(in, out, c, most);
 }
 
 template <unsigned kWidth>

@@ -54,6 +54,9 @@ Lines ModelLines(const std::string& bytes, LineRule rule = kLinesDos, uint64_t* 
   return lines;
 }
 
+// The bytes of a file of the machine of the tests.
+std::string ReadFile(const std::string& path) { return fake::Pc().File(path); }
+
 // A line of n bytes that differ from their neighbours, with no line end.
 std::string Text(size_t n, char first = 'a') {
   std::string text;
@@ -97,7 +100,7 @@ class TextFileTest : public ::testing::TestWithParam<BufferIndex> {
   }
 
   void Put(const std::string& bytes) { fake::Pc().PutFile(dir_ + "/file", bytes); }
-  std::string Got() { return fake::Pc().File(dir_ + "/file"); }
+  std::string Got() { return ReadFile(dir_ + "/file"); }
 
   // Every line of the file, read the way the conversion reads; no more
   // lines than bytes, should the reader stop moving on.
@@ -140,7 +143,7 @@ class TextFileTest : public ::testing::TestWithParam<BufferIndex> {
     CloseFile(file_);
     CloseFile(out);
     EXPECT_EQ(IOResultCode(), 0);
-    return fake::Pc().File(dir_ + "/out");
+    return ReadFile(dir_ + "/out");
   }
   // The file converted by a rule and an escaping, as many lines a call as
   // ConvertLines takes (it stops behind each cut line, whose numbers go to
@@ -168,7 +171,7 @@ class TextFileTest : public ::testing::TestWithParam<BufferIndex> {
     CloseFile(file_);
     CloseFile(out);
     EXPECT_EQ(IOResultCode(), 0);
-    return fake::Pc().File(dir_ + "/out");
+    return ReadFile(dir_ + "/out");
   }
   LineRule taken_ = kLinesDos;  // the rule that the last conversion took
 
@@ -360,8 +363,10 @@ void TextFileTest::ConvertsEveryLine(const std::string& prefix, const std::strin
       CloseFile(out);
       ASSERT_EQ(IOResultCode(), 0);
       std::string expected;
-      for (const std::string& l : ModelLines(bytes)) expected += prefix + l + suffix + "\r\n";
-      ASSERT_EQ(fake::Pc().File(dir_ + "/out"), expected)
+      for (const std::string& l : ModelLines(bytes)) {
+        expected.append(prefix).append(l).append(suffix).append("\r\n");
+      }
+      ASSERT_TRUE(ReadFile(dir_ + "/out") == expected)
           << "lead " << lead << ", lines of " << n << ", prefix of " << prefix.size();
     }
   }

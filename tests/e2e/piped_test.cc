@@ -102,6 +102,36 @@ TEST(PipedTest, TheEndOfTheKeysIsAnEmptyAnswer) {
   EXPECT_FALSE(folder.Exists("out.pps"));
 }
 
+// An empty answer ends the run with 1 and a wrong option with the usage
+// screen, which clears " Invalid Command.." at once: the transcript does
+// not say why, so one line on standard error does.
+TEST(PipedTest, AnEndThatTheScreenDoesNotExplainIsToldOnStandardError) {
+  const struct {
+    std::vector<std::string> args;
+    const char* keys;
+    const char* err;
+  } kCases[] = {
+      {{"-P"}, "", "lindra: no input file name given\n"},
+      {{"-P"}, "\n", "lindra: no input file name given\n"},
+      {{"-P"}, "in.txt", "lindra: no output file name given\n"},
+      {{"-P"}, "in.txt\n\nout.pps\n", "lindra: no output file name given\n"},
+      {{"-U"}, "<<\n>>\n\n", "lindra: no input file name given\n"},
+      {{"-X"}, "in.txt\nout.pps\n", "lindra: -X: invalid option\n"},
+      {{"-sLx", "-SL"}, "", "lindra: -sLx: invalid option\n"},
+      {{"Ré"}, "", "lindra: Ré: invalid option\n"},
+      {{}, "", ""},  // the usage screen says what to do
+  };
+  for (const auto& c : kCases) {
+    Folder folder;
+    folder.Write("in.txt", "a\r\n");
+    Piped run = RunPiped(folder, c.args, c.keys);
+    SCOPED_TRACE(c.args.empty() ? std::string("no option") : c.args[0]);
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_FALSE(folder.Exists("out.pps"));
+  }
+}
+
 TEST(PipedTest, UserStyleTakesItsAnswersFromTheKeys) {
   Folder folder;
   folder.Write("in.txt", "a\r\nb\r\n");

@@ -286,6 +286,29 @@ TEST(PtyTerminalTest, StartsInCookedModeLikeShell) {
   EXPECT_FALSE(term.ModesAfter().c_lflag & ECHO);
 }
 
+// A paste comes in brackets only once the program has asked for them, in
+// the pieces asked for; the program reads its bytes as they came.
+TEST(PtyTerminalTest, PasteIsBracketedWhenTheProgramAsksForIt) {
+  struct Case {
+    bool ask;
+    const char* bytes;  // what the program reads, in hex
+  };
+  for (const Case& c : {Case{true, "1b5b3230307e61621b5b3230317e"}, Case{false, "6162"}}) {
+    SCOPED_TRACE(c.ask);
+    const std::string count = std::to_string(std::string(c.bytes).size() / 2);
+    PtyTerminal term(
+        Shell("[ \"$1\" = on ] && printf '\\033[?2004h'; stty raw -echo; printf 'ready'; "
+              "head -c \"$2\" | od -An -tx1 | tr -d ' \\n'; printf '\\033[?2004l'",
+              {c.ask ? "on" : "off", count}));
+    ASSERT_TRUE(term.WaitForText("ready"));
+    EXPECT_EQ(term.BracketedPaste(), c.ask);
+    term.Paste("ab", 3, 20);
+    EXPECT_EQ(term.WaitExit(), 0);
+    EXPECT_EQ(term.RowText(0), std::string("ready") + c.bytes);
+    EXPECT_FALSE(term.BracketedPaste());
+  }
+}
+
 struct QueryCase {
   const char* name;
   friend void PrintTo(const QueryCase& c, std::ostream* os) { *os << c.name; }

@@ -103,9 +103,13 @@ TEST_F(UsageScreenTest, NoColorSendsNoColour) {
 TEST_F(UsageScreenTest, PipedOutputIsAPlainTranscript) {
   RunOptions options = Lindra(folder_, {"-X"});
   options.stdin_is_pty = false;
+  options.stderr_to_pipe = true;
   PtyTerminal term(options);
   EXPECT_EQ(term.WaitExit(), 1);
   ExpectUsageScreen(term, 80);
+  // Nobody typed at the terminal: the option that the usage screen hides is
+  // told on standard error.
+  EXPECT_EQ(term.Stderr(), "lindra: -X: invalid option\n");
 }
 
 }  // namespace

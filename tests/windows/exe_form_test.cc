@@ -140,6 +140,9 @@ TEST_F(ExeFormTest, AnEmptyNameEndsWithOneAndCreatesNothing) {
   term->Send(std::string("in.txt") + kEnter + kEnter);
   EXPECT_EQ(term->WaitExit(), 1);
   EXPECT_FALSE(folder_.Exists("out.pps"));
+  ExpectForm(*term, kStartRow + 1);
+  EXPECT_EQ(term->CursorRow(), kStartRow + 4);  // below the form, not on its last row
+  EXPECT_EQ(term->CursorCol(), 0);
   ExpectRestored(*term);
 }
 
@@ -209,6 +212,21 @@ TEST_F(ExeFormTest, APasteInPiecesWithARefusedKeyEndsNoName) {
   EXPECT_EQ(folder_.Read("report.txt"), "keep me\r\n");
 }
 
+// Keys typed before the program takes the console, while Wine still starts
+// it, are kept: both answers typed at once after the start are taken.
+TEST_F(ExeFormTest, KeysTypedBeforeTheProgramTakesTheConsoleAreKept) {
+  for (int delay_ms : {0, 300, 1000}) {
+    SCOPED_TRACE(delay_ms);
+    Folder folder;
+    folder.Write("in.txt", "a\r\n");
+    PtyTerminal term(LindraExe(folder, {"-P"}));
+    term.WaitFor([] { return false; }, delay_ms);
+    term.Send(std::string("in.txt") + kEnter + "out.pas" + kEnter);
+    EXPECT_EQ(term.WaitExit(), 0) << term.ScreenText();
+    EXPECT_EQ(folder.Read("out.pas"), "Write('a');\r\n");
+  }
+}
+
 TEST_F(ExeFormTest, CtrlCAtAPromptWritesCaretCAndEndsWith255) {
   auto term = Start({"-SL"});
   term->Send("in");
@@ -216,7 +234,9 @@ TEST_F(ExeFormTest, CtrlCAtAPromptWritesCaretCAndEndsWith255) {
   term->Send("\x03");
   EXPECT_EQ(term->WaitExit(), 255);
   EXPECT_TRUE(ShowsConsoleText(*term, kStartRow + 1, 21, "in^C", kWhite)) << term->ScreenText();
-  EXPECT_EQ(term->CursorRow(), kStartRow + 2);
+  // The shell's prompt comes below the form, which stays whole.
+  ExpectForm(*term, kStartRow + 1);
+  EXPECT_EQ(term->CursorRow(), kStartRow + 4);
   EXPECT_EQ(term->CursorCol(), 0);
   EXPECT_FALSE(folder_.Exists("out.pps"));
   ExpectRestored(*term);

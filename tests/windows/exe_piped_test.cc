@@ -76,6 +76,32 @@ TEST(ExePipedTest, NoticesAreThePosixProgramsWithWindowsLineEnds) {
   }
 }
 
+// An empty answer and a wrong option, which the screen does not explain,
+// are told on standard error as the POSIX program tells them.
+TEST(ExePipedTest, AnEndThatTheScreenDoesNotExplainIsToldAsOnPosix) {
+  const struct {
+    std::vector<std::string> args;
+    const char* keys;
+    const char* err;
+  } kCases[] = {
+      {{"-P"}, "", "lindra: no input file name given\r\n"},
+      {{"-P"}, "in.txt\n", "lindra: no output file name given\r\n"},
+      {{"-x"}, "", "lindra: -x: invalid option\r\n"},
+  };
+  for (const auto& c : kCases) {
+    Folder exe_folder, posix_folder;
+    for (const Folder* f : {&exe_folder, &posix_folder}) f->Write("in.txt", "a\r\n");
+    Piped exe = RunExePiped(exe_folder, c.args, c.keys);
+    Piped posix = RunPosixPiped(posix_folder, c.args, c.keys);
+    EXPECT_EQ(exe.code, 1) << c.err;
+    EXPECT_EQ(posix.code, 1) << c.err;
+    EXPECT_EQ(exe.err, c.err);
+    std::string want;
+    for (char ch : posix.err) want += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+    EXPECT_EQ(exe.err, want);
+  }
+}
+
 // Names reach Windows as UTF-16 and Wine's file system as the same UTF-8.
 TEST(ExePipedTest, NamesOfCodePageCharactersRoundTrip) {
   Folder folder;

@@ -7,6 +7,7 @@
 #include "platform/held_files.h"
 #include "platform/key_stream.h"
 #include "platform/pc.h"
+#include "platform/run_end.h"
 
 namespace {
 
@@ -95,18 +96,11 @@ bool StdinIsFile() {
 }
 
 // Ends the program over a line of keys that cannot be typed as it stands,
-// before any of its keys acted: one line on standard error, exit code 1.
+// before any of its keys acted: the reason on standard error, exit code 1.
 [[noreturn]] void RefuseKeys() {
   char text[200];
-  const uint8_t prefix[] = "lindra: ";
-  const uint16_t length = input.keys.Describe(text, sizeof text - 2);
-  text[length] = '\r';
-  text[length + 1] = '\n';
-  KbdRestoreBreak();
-  DosRestoreInterrupts();
-  WriteHandle(2, prefix, sizeof prefix - 1);
-  WriteHandle(2, reinterpret_cast<const uint8_t*>(text), static_cast<uint16_t>(length + 2));
-  DosExit(1);
+  const uint16_t length = input.keys.Describe(text, sizeof text);
+  platform::EndRunRefusing(1, text, length);
 }
 
 uint16_t ReadFileKey() {
@@ -350,6 +344,7 @@ void KbdFlush() {
 
 void KbdTakeOverBreak() { TakeOver(ctrl_break, DosBreakHandler); }
 void KbdRestoreBreak() { GiveBack(ctrl_break); }
+bool KbdTyped() { return !input.is_file; }
 
 // ---- DOS ------------------------------------------------------------------
 
@@ -435,6 +430,18 @@ uint16_t DosClose(uint16_t handle) {
 
 void DosWriteStdout(const uint8_t* text, uint16_t length) { WriteHandle(1, text, length); }
 
+void DosTellReason(const uint8_t* text, uint16_t length) {
+  const char* name = platform::ProgramName();
+  uint16_t name_length = 0;
+  while (name[name_length] != '\0') name_length++;
+  static const uint8_t kAfterName[] = {':', ' '};
+  static const uint8_t kLineEnd[] = {'\r', '\n'};
+  WriteHandle(2, reinterpret_cast<const uint8_t*>(name), name_length);
+  WriteHandle(2, kAfterName, sizeof kAfterName);
+  WriteHandle(2, text, length);
+  WriteHandle(2, kLineEnd, sizeof kLineEnd);
+}
+
 void DosTellNotice(const uint8_t*, uint16_t) {}
 
 void DosTakeOverInterrupts() {
@@ -460,9 +467,9 @@ void DosExit(uint8_t code) {
 // ---- Start and abrupt end ---------------------------------------------------
 
 extern "C" void DosEndAtOnce() {
-  KbdRestoreBreak();
-  DosRestoreInterrupts();
-  DosExit(255);
+  platform::RunEnd end;
+  end.code = 255;
+  platform::EndRun(end);
 }
 
 namespace dos {

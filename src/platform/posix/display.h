@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/hosted/monitor.h"
 #include "platform/hosted/text_screen.h"
-#include "platform/posix/monitor.h"
 
 namespace host {
 

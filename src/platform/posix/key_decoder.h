@@ -49,6 +49,8 @@ class KeyDecoder {
   // Whether a bracketed paste is open: it ends with its closing sequence,
   // never at a Timeout.
   bool in_paste() const { return state_ == kPaste; }
+  // Drops the open paste: it gives no key when it ends.
+  void DropPaste() { paste_.Drop(); }
   // Whether the unfinished sequence is the start of CSI 200~, which opens a
   // paste: its rest may come later than a key's, over a slow link.
   bool opening_paste() const;

@@ -193,6 +193,30 @@ TEST(KeyDecoderTest, APasteInPiecesWaitsForItsEnd) {
             (std::vector<uint16_t>{'i', 'n', '.', 't', 'x', 't', kEnter}));
 }
 
+// The sequence that opens a paste is known before it is whole, so that its
+// rest may take longer than a key's; a dropped paste gives nothing.
+TEST(KeyDecoderTest, TheOpeningOfAPasteIsKnownBeforeItIsWhole) {
+  struct Opening {
+    std::string bytes;
+    bool opening;
+  };
+  const Opening cases[] = {
+      {"\x1b[2", true},     {"\x1b[20", true},  {"\x1b[200", true},
+      {"\x1b[", false},     {"\x1b[3", false},  {"\x1b[21", false},
+      {"\x1b[2000", false}, {"\x1b[2;", false}, {"\x1b[?2", false},
+  };
+  for (const Opening& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    KeyDecoder decoder;
+    EXPECT_TRUE(Decode(decoder, c.bytes).empty());
+    EXPECT_EQ(decoder.opening_paste(), c.opening);
+  }
+  KeyDecoder decoder;
+  EXPECT_TRUE(Decode(decoder, "\x1b[200~in.txt").empty());
+  decoder.DropPaste();
+  EXPECT_EQ(Decode(decoder, "\r\x1b[201~x"), std::vector<uint16_t>{'x'});
+}
+
 TEST(KeyDecoderTest, TimeoutEndsWhatIsUnfinished) {
   struct TimeoutCase {
     const char* name;

@@ -78,7 +78,9 @@ void Paste::AddKey(uint16_t key, bool character) {
 
 void Paste::Finish(std::deque<uint16_t>& keys) {
   if (utf8_.pending()) refused_ = true;  // a character cut short at the end
-  if (refused_) {
+  if (dropped_) {
+    // Nothing: the keys that came with it were dropped.
+  } else if (refused_) {
     keys.push_back(kKeyRefused);
   } else {
     keys.insert(keys.end(), keys_.begin(), keys_.end());

@@ -27,6 +27,9 @@ class Paste {
   // control code that is no line end, more characters in a line than an
   // answer holds), the one key kKeyRefused instead.  Then starts afresh.
   void Finish(std::deque<uint16_t>& keys);
+  // The keys typed ahead are dropped while the paste is still open: it
+  // gives no key at all when it ends.
+  void Drop() { dropped_ = true; }
 
  private:
   void Content(uint8_t byte);
@@ -34,6 +37,7 @@ class Paste {
 
   std::vector<uint16_t> keys_;
   bool refused_ = false;
+  bool dropped_ = false;
   int closing_matched_ = 0;  // bytes of CSI 201~ seen so far
   int line_chars_ = 0;
   bool after_cr_ = false;

@@ -1,5 +1,5 @@
-// The PC's services over the host's pieces: the text screen and its display,
-// the keyboard, the file handles and the process.
+// The PC's services on a POSIX terminal: the parts of the hosted PC
+// (pc_hosted.h) made of the terminal, the keyboard and the process.
 #include <errno.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -10,23 +10,22 @@
 #include <memory>
 #include <string>
 
-#include "platform/cp437.h"
 #include "platform/hosted/command_tail.h"
+#include "platform/hosted/dos_files.h"
+#include "platform/hosted/pc_hosted.h"
 #include "platform/hosted/redirected_keys.h"
 #include "platform/hosted/text_screen.h"
-#include "platform/hosted/transcript.h"
-#include "platform/hosted/utf8_text.h"
 #include "platform/pc.h"
 #include "platform/posix/controlling_terminal.h"
 #include "platform/posix/display.h"
-#include "platform/posix/dos_files.h"
+#include "platform/posix/dos_errors.h"
 #include "platform/posix/host.h"
 #include "platform/posix/signals.h"
 #include "platform/posix/standard_streams.h"
 #include "platform/posix/teletype.h"
 #include "platform/posix/terminal.h"
 #include "platform/posix/terminal_keys.h"
-#include "platform/posix/write_all.h"
+#include "platform/run_end.h"
 
 namespace host {
 namespace {
@@ -34,14 +33,6 @@ namespace {
 constexpr int kMaxColumns = 80;
 constexpr int kMaxRows = 255;
 constexpr int kPositionTimeoutMs = 200;
-
-// The first console output that could not be written: the DOS number, and
-// the line that tells it.
-struct LostOutput {
-  uint16_t error = 0;
-  std::string reason;
-  bool told = false;
-};
 
 struct Machine {
   std::unique_ptr<TextScreen> screen;
@@ -52,36 +43,19 @@ struct Machine {
   int monitor_fd = -1;      // where the monitor writes
   bool keys_typed = false;  // whether standard input is a terminal
   int first_row = 0;        // the terminal's row of the screen's row 0
+  bool typed = false;       // a person types the keys: a terminal, or a test's (KbdTyped)
   // Whether the screen's rows go to standard output as text at the end.
   bool transcript = true;
   std::unique_ptr<KeySource> keys;
   TerminalKeys* terminal_keys = nullptr;  // the keys, when they are typed at the terminal
   std::string tail;
-  bool console_closed = false;
-  LostOutput lost;
-  std::string told_file_failure;
 };
 
 Machine machine;
 
-// Keeps the first failure of console output.  A reader that went away (a
-// pipe closed by head) is no failure: the output is not wanted any more.
-void NoteLostOutput(int error, const char* name) {
-  if (error == 0 || error == EPIPE || machine.lost.error != 0) return;
-  machine.lost.error = DosErrorFromErrno(error);
-  machine.lost.reason = std::string(name) + ": " + strerror(error);
-}
-
-void Tell(const std::string& reason) { WriteAll(STDERR_FILENO, "lindra: " + reason + "\n"); }
-
 void RefreshDuringWork() {
   ActOnResume();
   if (machine.monitor) machine.monitor->RefreshIfDue();
-}
-
-bool ColourWanted() {
-  const char* no_colour = getenv("NO_COLOR");
-  return no_colour == nullptr || no_colour[0] == '\0';
 }
 
 // A terminal that says it cannot take escape sequences gets none.
@@ -149,13 +123,10 @@ void PlaceCursor(int fd, bool in_tty, int first_row) {
 
 // Redirected keys that cannot be taken (a line that cannot be typed as it
 // stands, an input that cannot be read) end the program before any of
-// their keys acts, so that no file is created or emptied: the console
-// closed as at every end, one line on standard error.
+// their keys acts, so that no file is created or emptied: as every run
+// ends, with the reason on standard error.
 [[noreturn]] void EndOnKeys(const std::string& message, uint8_t exit_code) {
-  if (DosCloseConsole() != 0) DosExplainLastError();
-  DosRestoreInterrupts();
-  Tell(message);
-  DosExit(exit_code);
+  platform::EndRunRefusing(exit_code, message.data(), static_cast<uint16_t>(message.size()));
 }
 
 // The keys of a standard input that is no terminal.
@@ -213,13 +184,15 @@ class RedirectedInput : public KeySource {
 void HostStart(int argc, const char* const* argv) {
   // Before any file is opened: none may take the place of a closed stream.
   if (const int error = OpenClosedStandardStreams()) {
-    Tell(std::string("/dev/null: ") + strerror(error) +
-         "; a closed standard stream cannot be stood in for");
-    exit(DosErrorFromErrno(error));
+    const std::string reason = std::string("/dev/null: ") + strerror(error) +
+                               "; a closed standard stream cannot be stood in for";
+    platform::EndRunRefusing(DosErrorFromErrno(error), reason.data(),
+                             static_cast<uint16_t>(reason.size()));
   }
   InstallSignalHandlers();
   const bool in_tty = IsTerminal(STDIN_FILENO);
   const bool out_tty = IsTerminal(STDOUT_FILENO);
+  machine.typed = in_tty;
   const int fd = ChooseMonitorTerminal(in_tty, out_tty);
   const bool dumb = TerminalIsDumb();
   int cols = 80, rows = 25;
@@ -257,6 +230,8 @@ void HostStart(int argc, const char* const* argv) {
   machine.tail = CommandTail(argc, argv);
   SetFileActivityHook(RefreshDuringWork);
   SetResumeAction(RedrawAfterStop);
+  UseHostedParts({machine.screen.get(), machine.monitor.get(), machine.monitor_name,
+                  machine.transcript, machine.tail});
 }
 
 void HostStartWithKeys(int cols, int rows, std::unique_ptr<KeySource> keys, const std::string& tail,
@@ -270,7 +245,10 @@ void HostStartWithKeys(int cols, int rows, std::unique_ptr<KeySource> keys, cons
     machine.screen->KeepHistory();
   }
   machine.keys = std::move(keys);
+  machine.typed = true;  // as a PC keyboard types them
   machine.tail = tail.substr(0, kDosTailMax);
+  UseHostedParts({machine.screen.get(), machine.monitor.get(), machine.monitor_name,
+                  machine.transcript, machine.tail});
   ClearBreak();
 }
 
@@ -279,70 +257,6 @@ TextScreen& HostScreen() { return *machine.screen; }
 }  // namespace host
 
 using host::machine;
-
-// ---- Video ----------------------------------------------------------------
-
-uint8_t VidMode() { return machine.screen->mode(); }
-void VidSelectPage(uint8_t) {}  // the terminal has a single page
-uint8_t VidColumnsByte() { return static_cast<uint8_t>(machine.screen->cols()); }
-uint8_t VidRows() { return static_cast<uint8_t>(machine.screen->rows()); }
-
-// Both text segments are the one cell buffer of page 0.
-void VidStoreCell(uint16_t segment, uint16_t offset, uint8_t ch, uint8_t attr) {
-  if (IsTextSegment(segment)) machine.screen->StoreCell(offset, ch, attr);
-}
-
-uint16_t VidLoadCell(uint16_t segment, uint16_t offset) {
-  return IsTextSegment(segment) ? machine.screen->LoadCell(offset) : kBlankCell;
-}
-
-void VidSetCursor(uint8_t col, uint8_t row) { machine.screen->SetCursor(col, row); }
-
-void VidGetCursor(uint8_t* col, uint8_t* row) {
-  *col = static_cast<uint8_t>(machine.screen->cursor_col());
-  *row = static_cast<uint8_t>(machine.screen->cursor_row());
-}
-
-void VidGetCursorShape(uint8_t* start, uint8_t* end) { machine.screen->GetCursorShape(start, end); }
-
-void VidSetCursorShape(uint8_t start, uint8_t end) { machine.screen->SetCursorShape(start, end); }
-
-void VidScrollUp(uint8_t attr) {
-  if (machine.monitor) {
-    machine.monitor->ScrollUp(attr);
-  } else {
-    machine.screen->ScrollUp(attr);
-  }
-}
-
-void VidClear(uint8_t attr) {
-  if (machine.monitor) {
-    machine.monitor->Clear(attr);
-  } else {
-    machine.screen->Clear(attr);
-  }
-}
-
-void VidBeep() {
-  if (machine.monitor) machine.monitor->Beep();
-}
-
-namespace host {
-namespace {
-
-uint16_t MonitorFailure() {
-  NoteLostOutput(machine.monitor->failure(), machine.monitor_name);
-  return machine.lost.error;
-}
-
-}  // namespace
-}  // namespace host
-
-uint16_t VidShow() {
-  if (!machine.monitor) return 0;
-  machine.monitor->Refresh();
-  return host::MonitorFailure();
-}
 
 // ---- Keyboard -------------------------------------------------------------
 
@@ -357,73 +271,15 @@ void KbdClearBreak() { host::ClearBreak(); }
 void KbdFlush() { machine.keys->Flush(); }
 void KbdTakeOverBreak() {}  // SIGINT is caught from the start
 void KbdRestoreBreak() {}
+bool KbdTyped() { return machine.typed; }
 
 // ---- DOS ------------------------------------------------------------------
-
-uint8_t DosCommandTail(uint8_t* tail) {
-  size_t n = std::min<size_t>(machine.tail.size(), kDosTailMax);
-  std::copy_n(machine.tail.data(), n, tail);
-  return static_cast<uint8_t>(n);
-}
-
-uint16_t DosOpen(const uint8_t* name, uint8_t length, uint16_t* handle) {
-  return host::FileOpen(host::Cp437NameToUtf8(name, length), handle);
-}
-
-uint16_t DosCreate(const uint8_t* name, uint8_t length, uint16_t* handle) {
-  return host::FileCreate(host::Cp437NameToUtf8(name, length), handle);
-}
-
-uint16_t DosRead(uint16_t handle, uint8_t* buffer, uint32_t count, uint32_t* got) {
-  return host::FileRead(handle, buffer, count, got);
-}
-
-uint16_t DosWrite(uint16_t handle, const uint8_t* buffer, uint32_t count, uint32_t* written) {
-  return host::FileWrite(handle, buffer, count, written);
-}
-
-uint16_t DosClose(uint16_t handle) { return host::FileClose(handle); }
-
-void DosWriteStdout(const uint8_t* text, uint16_t length) {
-  host::WriteAll(STDOUT_FILENO, std::string_view(reinterpret_cast<const char*>(text), length));
-}
-
-void DosTellNotice(const uint8_t* text, uint16_t length) {
-  std::string line(reinterpret_cast<const char*>(text), length);
-  host::WriteAll(STDERR_FILENO, line + "\n");
-}
 
 void DosTakeOverInterrupts() {}  // the signal handlers are in place from the start
 
 void DosRestoreInterrupts() {
   if (machine.terminal_keys) machine.terminal_keys->DrainAnswers(host::kPositionTimeoutMs);
   host::RestoreTerminal();
-}
-
-uint16_t DosCloseConsole() {
-  if (machine.console_closed) return machine.lost.error;
-  machine.console_closed = true;
-  if (machine.monitor) {
-    machine.monitor->Close();
-    host::MonitorFailure();
-  }
-  if (machine.transcript && machine.screen &&
-      !host::WriteAll(STDOUT_FILENO, host::Transcript(*machine.screen))) {
-    host::NoteLostOutput(errno, "standard output");
-  }
-  return machine.lost.error;
-}
-
-void DosExplainLastError() {
-  std::string reason = host::LastFileFailure();
-  if (!reason.empty() && reason != machine.told_file_failure) {
-    host::Tell(reason);
-    machine.told_file_failure = reason;
-  }
-  if (machine.lost.error != 0 && !machine.lost.told) {
-    host::Tell(machine.lost.reason);
-    machine.lost.told = true;
-  }
 }
 
 void DosExit(uint8_t code) { exit(code); }

@@ -61,7 +61,7 @@ void RaiseWithDefaultAction(int signal_number) {
 }
 
 void OnTerminate(int) {
-  RestoreTerminalForSignal();
+  RestoreTerminal();
   _exit(255);
 }
 
@@ -73,7 +73,7 @@ void OnInterrupt(int signal_number) {
 }
 
 void OnEnding(int signal_number) {
-  RestoreTerminalForSignal();
+  RestoreTerminal();
   RaiseWithDefaultAction(signal_number);
   _exit(128 + signal_number);  // only if the signal did not end the process
 }

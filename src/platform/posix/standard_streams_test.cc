@@ -11,7 +11,7 @@
 #include <iterator>
 #include <string>
 
-#include "platform/posix/dos_files.h"
+#include "platform/hosted/dos_files.h"
 
 namespace host {
 namespace {

@@ -11,8 +11,8 @@
 
 #include <string>
 
+#include "platform/hosted/monitor.h"
 #include "platform/hosted/text_screen.h"
-#include "platform/posix/monitor.h"
 
 namespace host {
 

@@ -218,8 +218,6 @@ bool TakeResumed() {
   return true;
 }
 
-void RestoreTerminalForSignal() { RestoreTerminal(); }
-
 void SetLowestRowWritten(int row) { lowest_row = row; }
 
 void SetRestoreOutput(int out_fd, bool paste) {

@@ -47,8 +47,6 @@ Resumed ResumeTerminal();
 // Whether the terminal was taken again after a stop since the last call:
 // what the program showed is then to be drawn anew.
 bool TakeResumed();
-// RestoreTerminal for an end by a signal.
-void RestoreTerminalForSignal();
 // The lowest terminal row (from 0) that the program has written, for the
 // reset; -1 for none.
 void SetLowestRowWritten(int row);

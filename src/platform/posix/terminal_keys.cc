@@ -82,8 +82,10 @@ void TerminalKeys::Flush() {
   };
   waits.stop = BreakHit;
   DropUntilPause(waits);
-  // A paste that is still open when the terminal pauses is dropped whole
-  // when its end comes: its keys are one refused key then.
+  // A paste that is still open when the terminal pauses came with the keys
+  // dropped: it is dropped too, whenever its end comes.
+  if (decoder_.in_paste()) decoder_.DropPaste();
+  keys_.clear();
 }
 
 bool TerminalKeys::QueryCursorPosition(int out_fd, int timeout_ms, int* col, int* row) {
@@ -102,13 +104,13 @@ bool TerminalKeys::QueryCursorPosition(int out_fd, int timeout_ms, int* col, int
 }
 
 void TerminalKeys::DrainAnswers(int timeout_ms) {
-  WaitForAnswers(timeout_ms);
+  WaitForAnswers(timeout_ms, true);
   keys_.clear();  // the program is ending: nobody reads them
 }
 
-bool TerminalKeys::WaitForAnswers(int timeout_ms) {
+bool TerminalKeys::WaitForAnswers(int timeout_ms, bool paste_too) {
   const long long deadline = NowMs() + timeout_ms;
-  while (decoder_.answers_awaited() > 0) {
+  while (decoder_.answers_awaited() > 0 || (paste_too && decoder_.in_paste())) {
     const long long left = deadline - NowMs();
     // An answer split in pieces is still taken whole within the wait: an
     // early end would make its rest ("1R") typed keys.

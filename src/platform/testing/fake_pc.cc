@@ -251,6 +251,10 @@ struct Calls {
   static void WriteStdout(const uint8_t* text, uint16_t length) {
     m().out_.append(reinterpret_cast<const char*>(text), length);
   }
+  static bool Typed() { return m().typed_; }
+  static void TellReason(const uint8_t* text, uint16_t length) {
+    m().reasons_.emplace_back(reinterpret_cast<const char*>(text), length);
+  }
   static void TellNotice(const uint8_t* text, uint16_t length) {
     m().notices_.emplace_back(reinterpret_cast<const char*>(text), length);
   }
@@ -295,6 +299,7 @@ void KbdClearBreak() { Calls::ClearBreak(); }
 void KbdFlush() { Calls::Flush(); }
 void KbdTakeOverBreak() { Calls::TakeOverBreak(true); }
 void KbdRestoreBreak() { Calls::TakeOverBreak(false); }
+bool KbdTyped() { return Calls::Typed(); }
 
 uint8_t DosCommandTail(uint8_t* tail) { return Calls::CommandTail(tail); }
 uint16_t DosOpen(const uint8_t* name, uint8_t length, uint16_t* handle) {
@@ -311,6 +316,7 @@ uint16_t DosWrite(uint16_t handle, const uint8_t* buffer, uint32_t count, uint32
 }
 uint16_t DosClose(uint16_t handle) { return Calls::Close(handle); }
 void DosWriteStdout(const uint8_t* text, uint16_t length) { Calls::WriteStdout(text, length); }
+void DosTellReason(const uint8_t* text, uint16_t length) { Calls::TellReason(text, length); }
 void DosTellNotice(const uint8_t* text, uint16_t length) { Calls::TellNotice(text, length); }
 void DosTakeOverInterrupts() { Calls::TakeOverInterrupts(true); }
 void DosRestoreInterrupts() { Calls::TakeOverInterrupts(false); }

@@ -72,6 +72,9 @@ class Machine {
   // that asks for more keys than a test typed still ends.
   int reads_past_the_end() const { return reads_past_the_end_; }
   int flushes() const { return flushes_; }
+  // Whether a person types the keys and watches the screen (KbdTyped): so
+  // by default; false stands for keys read from a file or a pipe.
+  void SetTyped(bool typed) { typed_ = typed; }
 
   // ---- DOS ----
   void SetCommandTail(const std::string& tail) { tail_ = tail; }
@@ -93,7 +96,9 @@ class Machine {
   void FailCloseConsole(uint16_t error) { close_console_error_ = error; }
   // What the program wrote to standard output.
   const std::string& out() const { return out_; }
-  // The lines told on standard error, in order.
+  // The lines told on standard error, in order, without the program's
+  // name before them: why a run ended, and the notices.
+  const std::vector<std::string>& reasons() const { return reasons_; }
   const std::vector<std::string>& notices() const { return notices_; }
   // How often the host was asked to explain the last failure.
   int explanations() const { return explanations_; }
@@ -129,6 +134,7 @@ class Machine {
   bool break_taken_over_ = false;
   int reads_past_the_end_ = 0;
   int flushes_ = 0;
+  bool typed_ = true;
 
   std::string tail_;
   std::map<std::string, std::string> files_;
@@ -140,6 +146,7 @@ class Machine {
   } faults_[2];
   uint16_t close_console_error_ = 0;
   std::string out_;
+  std::vector<std::string> reasons_;
   std::vector<std::string> notices_;
   int explanations_ = 0;
   bool interrupts_taken_over_ = false;

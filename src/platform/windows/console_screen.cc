@@ -78,6 +78,35 @@ void ConsoleScreen::Refresh() {
   last_refresh_ms_ = GetTickCount64();
 }
 
+void ConsoleScreen::LeaveCursorBelow() {
+  const int cols = geometry_.cols, rows = geometry_.rows;
+  const uint8_t* memory = screen_.memory();
+  int lowest = -1;
+  for (int r = rows - 1; r >= 0 && lowest < 0; r--) {
+    for (int c = 0; c < cols; c++) {
+      const uint8_t ch = memory[(r * cols + c) * 2], attr = memory[(r * cols + c) * 2 + 1];
+      const bool blank = (ch == ' ' || ch == 0x00 || ch == 0xFF) && (attr & 0x70) == 0;
+      if (!blank) {
+        lowest = r;
+        break;
+      }
+    }
+  }
+  const int row = std::clamp(screen_.cursor_row(), 0, rows - 1);
+  if (lowest < 0 || row > lowest) return;
+  if (lowest + 1 < rows) {
+    SetConsoleCursorPosition(
+        out_, {static_cast<SHORT>(geometry_.left), static_cast<SHORT>(geometry_.top + lowest + 1)});
+  } else {
+    // Below the bottom row: a line end there scrolls the console.
+    SetConsoleCursorPosition(
+        out_, {static_cast<SHORT>(geometry_.left), static_cast<SHORT>(geometry_.top + rows - 1)});
+    DWORD written;
+    Check(WriteConsoleW(out_, L"\n", 1, &written, nullptr));
+  }
+  cursor_col_ = cursor_row_ = -1;
+}
+
 void ConsoleScreen::RefreshIfDue() {
   if (GetTickCount64() - last_refresh_ms_ >= kRefreshIntervalMs) Refresh();
 }

@@ -11,11 +11,12 @@
 
 #include <vector>
 
+#include "platform/hosted/monitor.h"
 #include "platform/hosted/text_screen.h"
 
 namespace host {
 
-class ConsoleScreen {
+class ConsoleScreen : public Monitor {
  public:
   // The screen's place in the console: at most 80 columns of the window,
   // all its rows (at most 255), and the cursor relative to the window.
@@ -42,17 +43,27 @@ class ConsoleScreen {
   void TakeAsBlank();
   // Writes the cells that changed, then places and shows or hides the
   // cursor.
-  void Refresh();
+  void Refresh() override;
+  // The program ends: the console's cursor to column 0 of the row below the
+  // lowest row that shows something (no blank on black), unless it stands
+  // below it already, so that the shell's prompt and any line on standard
+  // error never land on the form.  The screen's own cells stay as they are.
+  void LeaveCursorBelow();
+  // The program ends: everything shown, then the cursor below the form.
+  void Close() override {
+    Refresh();
+    LeaveCursorBelow();
+  }
   // Refresh, at most about 30 times a second; cheap to call often.
-  void RefreshIfDue();
+  void RefreshIfDue() override;
   // Scrolls the screen up one row as a line end on the window's bottom row
   // does: the top row stays in the console's buffer above the window.
-  void ScrollUp(uint8_t attr);
+  void ScrollUp(uint8_t attr) override;
   // Blanks the whole window in attr, beyond the screen's 80 columns too.
-  void Clear(uint8_t attr);
-  void Beep();
+  void Clear(uint8_t attr) override;
+  void Beep() override;
   // Windows' code of the first output that failed, 0 when none has.
-  DWORD failure() const { return failure_; }
+  int failure() const override { return static_cast<int>(failure_); }
 
  private:
   // What a cell of the console holds, or is to hold.

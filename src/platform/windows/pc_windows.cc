@@ -1,5 +1,5 @@
-// The PC's services over the Windows host's pieces: the text screen and the
-// console that shows it, the keyboard, the file handles and the process.
+// The PC's services in a Windows console: the parts of the hosted PC
+// (pc_hosted.h) made of the console, the keyboard and the process.
 #include <windows.h>
 
 #include <algorithm>
@@ -8,30 +8,22 @@
 #include <vector>
 
 #include "platform/hosted/command_tail.h"
+#include "platform/hosted/dos_files.h"
+#include "platform/hosted/host_errors.h"
+#include "platform/hosted/pc_hosted.h"
 #include "platform/hosted/redirected_keys.h"
 #include "platform/hosted/text_screen.h"
-#include "platform/hosted/transcript.h"
 #include "platform/pc.h"
+#include "platform/run_end.h"
 #include "platform/windows/break_handler.h"
 #include "platform/windows/console_keyboard.h"
 #include "platform/windows/console_screen.h"
 #include "platform/windows/console_state.h"
-#include "platform/windows/dos_errors.h"
-#include "platform/windows/dos_files.h"
 #include "platform/windows/host.h"
-#include "platform/windows/std_streams.h"
 #include "platform/windows/wide_text.h"
 
 namespace host {
 namespace {
-
-// The first console output that could not be written: the DOS number, and
-// the line that tells it.
-struct LostOutput {
-  uint16_t error = 0;
-  std::u16string reason;
-  bool told = false;
-};
 
 struct Machine {
   std::unique_ptr<TextScreen> screen;
@@ -42,26 +34,12 @@ struct Machine {
   std::unique_ptr<ConsoleKeyboard> keyboard;  // null when standard input is no console
   std::unique_ptr<RedirectedKeys> piped;
   std::string tail;
-  bool console_closed = false;
-  LostOutput lost;
-  std::u16string told_file_failure;
 };
 
 Machine machine;
 
-void NoteLostOutput(DWORD code, const char16_t* name) {
-  if (code == 0 || machine.lost.error != 0) return;
-  machine.lost.error = DosErrorFromWindows(code);
-  machine.lost.reason = std::u16string(name) + u": " + WindowsReason(code);
-}
-
 void RefreshDuringWork() {
   if (machine.console) machine.console->RefreshIfDue();
-}
-
-bool ColourWanted() {
-  const char* no_colour = getenv("NO_COLOR");
-  return no_colour == nullptr || no_colour[0] == '\0';
 }
 
 // The arguments as UTF-8, the form in which the POSIX program gets them, so
@@ -94,8 +72,8 @@ RedirectedKeys::ReadFunction ReadPipedKeys(HANDLE in) {
       r.result = Result::kEnd;
     } else {
       r.result = Result::kFailed;
-      r.error = DosErrorFromWindows(code);
-      r.reason = Utf16ToUtf8(WindowsReason(code));
+      r.error = DosErrorOfHostCode(code);
+      r.reason = HostReason(code);
     }
     return r;
   };
@@ -148,64 +126,13 @@ void HostStart(int argc, const wchar_t* const* argv) {
   }
   machine.tail = TailOf(argc, argv);
   SetFileActivityHook(RefreshDuringWork);
+  UseHostedParts({machine.screen.get(), machine.console.get(), "the console", machine.transcript,
+                  machine.tail});
 }
 
 }  // namespace host
 
 using host::machine;
-
-// ---- Video ----------------------------------------------------------------
-
-uint8_t VidMode() { return machine.screen->mode(); }
-void VidSelectPage(uint8_t) {}  // the console shows a single page
-uint8_t VidColumnsByte() { return static_cast<uint8_t>(machine.screen->cols()); }
-uint8_t VidRows() { return static_cast<uint8_t>(machine.screen->rows()); }
-
-void VidStoreCell(uint16_t segment, uint16_t offset, uint8_t ch, uint8_t attr) {
-  if (IsTextSegment(segment)) machine.screen->StoreCell(offset, ch, attr);
-}
-
-uint16_t VidLoadCell(uint16_t segment, uint16_t offset) {
-  return IsTextSegment(segment) ? machine.screen->LoadCell(offset) : kBlankCell;
-}
-
-void VidSetCursor(uint8_t col, uint8_t row) { machine.screen->SetCursor(col, row); }
-
-void VidGetCursor(uint8_t* col, uint8_t* row) {
-  *col = static_cast<uint8_t>(machine.screen->cursor_col());
-  *row = static_cast<uint8_t>(machine.screen->cursor_row());
-}
-
-void VidGetCursorShape(uint8_t* start, uint8_t* end) { machine.screen->GetCursorShape(start, end); }
-
-void VidSetCursorShape(uint8_t start, uint8_t end) { machine.screen->SetCursorShape(start, end); }
-
-void VidScrollUp(uint8_t attr) {
-  if (machine.console) {
-    machine.console->ScrollUp(attr);
-  } else {
-    machine.screen->ScrollUp(attr);
-  }
-}
-
-void VidClear(uint8_t attr) {
-  if (machine.console) {
-    machine.console->Clear(attr);
-  } else {
-    machine.screen->Clear(attr);
-  }
-}
-
-void VidBeep() {
-  if (machine.console) machine.console->Beep();
-}
-
-uint16_t VidShow() {
-  if (!machine.console) return 0;
-  machine.console->Refresh();
-  host::NoteLostOutput(machine.console->failure(), u"the console");
-  return machine.lost.error;
-}
 
 // ---- Keyboard -------------------------------------------------------------
 
@@ -213,13 +140,12 @@ namespace {
 
 // Piped keys that cannot be taken (a line that cannot be typed as it
 // stands, an input that cannot be read) end the program before any of
-// their keys acts, so that no file is created or emptied: the console
-// closed as at every end, one line on standard error.
+// their keys acts, so that no file is created or emptied: as every run
+// ends, with the reason on standard error.
 [[noreturn]] void EndOnKeys() {
-  if (DosCloseConsole() != 0) DosExplainLastError();
-  DosRestoreInterrupts();
-  host::TellOnStderr(host::Utf8ToUtf16(machine.piped->Message()));
-  DosExit(machine.piped->ExitCode());
+  const std::string reason = machine.piped->Message();
+  platform::EndRunRefusing(machine.piped->ExitCode(), reason.data(),
+                           static_cast<uint16_t>(reason.size()));
 }
 
 }  // namespace
@@ -251,69 +177,13 @@ void KbdFlush() {
 
 void KbdTakeOverBreak() {}  // the control handler is in place from the start
 void KbdRestoreBreak() {}
+bool KbdTyped() { return machine.keyboard != nullptr; }
 
 // ---- DOS ------------------------------------------------------------------
-
-uint8_t DosCommandTail(uint8_t* tail) {
-  size_t n = std::min<size_t>(machine.tail.size(), kDosTailMax);
-  std::copy_n(machine.tail.data(), n, tail);
-  return static_cast<uint8_t>(n);
-}
-
-uint16_t DosOpen(const uint8_t* name, uint8_t length, uint16_t* handle) {
-  return host::FileOpen(host::Cp437NameToUtf16(name, length), handle);
-}
-
-uint16_t DosCreate(const uint8_t* name, uint8_t length, uint16_t* handle) {
-  return host::FileCreate(host::Cp437NameToUtf16(name, length), handle);
-}
-
-uint16_t DosRead(uint16_t handle, uint8_t* buffer, uint32_t count, uint32_t* got) {
-  return host::FileRead(handle, buffer, count, got);
-}
-
-uint16_t DosWrite(uint16_t handle, const uint8_t* buffer, uint32_t count, uint32_t* written) {
-  return host::FileWrite(handle, buffer, count, written);
-}
-
-uint16_t DosClose(uint16_t handle) { return host::FileClose(handle); }
-
-void DosWriteStdout(const uint8_t* text, uint16_t length) {
-  DWORD ignored;
-  host::WriteStdout(std::string_view(reinterpret_cast<const char*>(text), length), &ignored);
-}
-
-void DosTellNotice(const uint8_t* text, uint16_t length) {
-  host::WriteStderrLine(std::string_view(reinterpret_cast<const char*>(text), length));
-}
 
 void DosTakeOverInterrupts() {}  // the control handler is in place from the start
 
 void DosRestoreInterrupts() { host::RestoreConsoleState(); }
-
-uint16_t DosCloseConsole() {
-  if (machine.console_closed) return machine.lost.error;
-  machine.console_closed = true;
-  if (machine.console) VidShow();
-  DWORD error;
-  if (machine.transcript && machine.screen &&
-      !host::WriteStdout(host::Transcript(*machine.screen), &error)) {
-    host::NoteLostOutput(error, u"standard output");
-  }
-  return machine.lost.error;
-}
-
-void DosExplainLastError() {
-  const std::u16string reason = host::LastFileFailure();
-  if (!reason.empty() && reason != machine.told_file_failure) {
-    host::TellOnStderr(reason);
-    machine.told_file_failure = reason;
-  }
-  if (machine.lost.error != 0 && !machine.lost.told) {
-    host::TellOnStderr(machine.lost.reason);
-    machine.lost.told = true;
-  }
-}
 
 void DosExit(uint8_t code) {
   host::RestoreConsoleState();

@@ -1,6 +1,5 @@
 #include "platform/windows/wide_text.h"
 
-#include "platform/cp437.h"
 #include "platform/hosted/utf8_text.h"
 #include "platform/utf8.h"
 
@@ -20,14 +19,6 @@ void AppendUtf16(char32_t c, std::u16string& out) {
 }
 
 }  // namespace
-
-std::u16string Cp437NameToUtf16(const uint8_t* name, int length) {
-  std::u16string out;
-  for (int i = 0; i < length; i++) {
-    AppendUtf16(name[i] < 0x80 ? name[i] : platform::Cp437Glyph(name[i]), out);
-  }
-  return out;
-}
 
 std::string Utf16ToUtf8(std::u16string_view text) {
   std::string out;

@@ -1,5 +1,5 @@
-// Text in Windows' own form, UTF-16: file names from code page 437 and
-// Windows' texts (its reasons, the arguments) as UTF-8.  Plain C++ without
+// Text in Windows' own form, UTF-16, and back: file names, Windows' texts
+// (its reasons, the arguments) as UTF-8.  Plain C++ without
 // <windows.h>, so that it is tested on the build machine.
 #ifndef LINDRA_PLATFORM_WINDOWS_WIDE_TEXT_H_
 #define LINDRA_PLATFORM_WINDOWS_WIDE_TEXT_H_
@@ -11,9 +11,6 @@
 
 namespace host {
 
-// A file name for Windows: ASCII as it is, 80h-FFh as their glyphs, the
-// same rule as the POSIX host's UTF-8 names.
-std::u16string Cp437NameToUtf16(const uint8_t* name, int length);
 // UTF-16 as UTF-8; a half of a surrogate pair on its own becomes U+FFFD.
 std::string Utf16ToUtf8(std::u16string_view text);
 // UTF-8 as UTF-16; bytes that are no UTF-8 become U+FFFD.

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/hosted/utf8_text.h"
+
 namespace host {
 namespace {
 
+// A name as Windows gets it: the hosted UTF-8 name, as UTF-16.
 TEST(WideTextTest, NamesKeepAsciiAndShowTheHighBytesAsTheirGlyphs) {
   const uint8_t name[] = {'R', 0x82, 'S', 'U', 'M', 0xC9, '.', 't', 'x', 't', 0x01};
-  EXPECT_EQ(Cp437NameToUtf16(name, sizeof name), u"R\u00E9SUM\u2554.txt\x01");
+  EXPECT_EQ(Utf8ToUtf16(Cp437NameToUtf8(name, sizeof name)), u"R\u00E9SUM\u2554.txt\x01");
 }
 
 TEST(WideTextTest, Utf16AndUtf8BothWays) {

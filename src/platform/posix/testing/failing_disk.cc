@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "platform/posix/dos_files.h"
+#include "platform/posix/file_transfer.h"
 
 namespace host {
 namespace {

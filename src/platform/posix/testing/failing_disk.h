@@ -1,6 +1,6 @@
 // A failing disk for the tests: host reads or writes of files stop as on a
 // broken or filling disk.  It plugs into the file layer's transfer seam
-// (dos_files.h) and is linked into the tests only, never into the program.
+// (file_transfer.h) and is linked into the tests only, never into the program.
 #ifndef LINDRA_PLATFORM_POSIX_TESTING_FAILING_DISK_H_
 #define LINDRA_PLATFORM_POSIX_TESTING_FAILING_DISK_H_
 
