@@ -41,14 +41,20 @@ run_suite() {
 run_suite build -DLINDRA_TESTS=ON
 
 # The sanitizer suite and the ARM one need only the first suite's program:
-# they run side by side, with half the jobs each, each into a log of its own
-# that is shown when both are done, so that their lines never mix.
-half=$(((jobs + 1) / 2))
+# they run side by side, each into a log of its own that is shown when both
+# are done, so that their lines never mix.  The jobs are shared as their
+# work is, about 5 to 3; a suite that runs alone has them all.
+sanitize_jobs=$jobs
+arm_jobs=$jobs
+if [ "${LINDRA_SKIP_SANITIZERS:-0}" != 1 ] && [ "${LINDRA_SKIP_ARM:-0}" != 1 ] && [ "$jobs" -gt 1 ]; then
+  sanitize_jobs=$(((jobs * 5 + 4) / 8))
+  arm_jobs=$((jobs - sanitize_jobs))
+fi
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
 suites=()
 if [ "${LINDRA_SKIP_SANITIZERS:-0}" != 1 ]; then
-  jobs=$half ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 LINDRA_BIG_INPUT_GIB=1 \
+  jobs=$sanitize_jobs ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 LINDRA_BIG_INPUT_GIB=1 \
     run_suite build-sanitize -DLINDRA_TESTS=ON -DLINDRA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug \
     >"$logs/sanitize" 2>&1 &
   suites+=("$!:sanitize")
@@ -57,7 +63,7 @@ fi
 # builds and tests them, and a cross build leaves them out.  The ARM program
 # is also compared with the first suite's on the same input.
 if [ "${LINDRA_SKIP_ARM:-0}" != 1 ]; then
-  jobs=$half run_suite build-arm -DLINDRA_TESTS=ON -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake \
+  jobs=$arm_jobs run_suite build-arm -DLINDRA_TESTS=ON -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake \
     -DLINDRA_REFERENCE_PROGRAM="$PWD/build/lindra" >"$logs/arm" 2>&1 &
   suites+=("$!:arm")
 fi
