@@ -2,7 +2,8 @@
 # source is built with a small main that runs it on every file of its corpus
 # directory, with the normal compiler and no libFuzzer.  fuzz/run builds the
 # same sources with libFuzzer to find new inputs.
-set(LINDRA_FUZZ_TARGETS line_reader crunch command_tail key_decoder read_line redirected_keys)
+set(LINDRA_FUZZ_TARGETS line_reader crunch command_tail key_decoder read_line redirected_keys
+                        escape)
 
 foreach(target IN LISTS LINDRA_FUZZ_TARGETS)
   add_executable(fuzz_replay_${target}

@@ -1,6 +1,7 @@
-# What `cmake --install` puts under the prefix: bin/lindra, stripped of its
-# symbols, and its man page in share/man/man1 (LINDRA.COM, when it is built,
-# goes to share/lindra; see dos.cmake).  Only a release build (Release,
+# What `cmake --install` puts under the prefix: bin/lindra and
+# bin/lindra-batch, stripped of their symbols, and their man pages in
+# share/man/man1 (LINDRA.COM, when it is built, goes to share/lindra; see
+# dos.cmake; the Windows programs too, see windows.cmake).  Only a release build (Release,
 # RelWithDebInfo, MinSizeRel) without sanitizers is installed, so that a
 # debugging build never ends up in a user's bin.
 
@@ -14,17 +15,19 @@ install(CODE "
       \"configure a build folder with -DCMAKE_BUILD_TYPE=Release and install that\")
   endif()")
 
-install(TARGETS lindra RUNTIME DESTINATION bin)
+install(TARGETS lindra lindra-batch RUNTIME DESTINATION bin)
 # `cmake --install --strip` strips too, but the plain command gives the same
-# stripped program.
+# stripped programs.
 if(CMAKE_STRIP)
-  install(CODE "
-    set(lindra_installed \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/$<TARGET_FILE_NAME:lindra>\")
-    execute_process(COMMAND \"${CMAKE_STRIP}\" \"\${lindra_installed}\" RESULT_VARIABLE stripped)
-    if(NOT stripped EQUAL 0)
-      message(FATAL_ERROR \"lindra: ${CMAKE_STRIP} \${lindra_installed} failed\")
-    endif()")
+  foreach(program lindra lindra-batch)
+    install(CODE "
+      set(installed \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/$<TARGET_FILE_NAME:${program}>\")
+      execute_process(COMMAND \"${CMAKE_STRIP}\" \"\${installed}\" RESULT_VARIABLE stripped)
+      if(NOT stripped EQUAL 0)
+        message(FATAL_ERROR \"lindra: ${CMAKE_STRIP} \${installed} failed\")
+      endif()")
+  endforeach()
 else()
-  message(WARNING "lindra: no strip program found; `cmake --install` installs lindra unstripped")
+  message(WARNING "lindra: no strip program found; `cmake --install` installs the programs unstripped")
 endif()
-install(FILES doc/lindra.1 DESTINATION share/man/man1)
+install(FILES doc/lindra.1 doc/lindra-batch.1 DESTINATION share/man/man1)

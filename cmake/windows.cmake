@@ -39,6 +39,10 @@ if(LINDRA_WINDOWS AND NOT LINDRA_SANITIZE AND LINDRA_MINGW_CXX)
   file(GLOB LINDRA_WINDOWS_HOST_SOURCES CONFIGURE_DEPENDS
     ${PROJECT_SOURCE_DIR}/src/platform/windows/*.cc)
   list(FILTER LINDRA_WINDOWS_HOST_SOURCES EXCLUDE REGEX "_test\\.cc$")
+  # What only lindra-batch.exe uses (below).
+  set(batch_host_sources ${LINDRA_WINDOWS_HOST_SOURCES})
+  list(FILTER batch_host_sources INCLUDE REGEX "/replace_file-win32\\.cc$")
+  list(FILTER LINDRA_WINDOWS_HOST_SOURCES EXCLUDE REGEX "/replace_file-win32\\.cc$")
 
   # The objects of a list of sources, in objects_var.
   function(lindra_windows_objects objects_var)
@@ -88,6 +92,46 @@ if(LINDRA_WINDOWS AND NOT LINDRA_SANITIZE AND LINDRA_MINGW_CXX)
     VERBATIM)
   add_custom_target(lindra_windows ALL DEPENDS ${LINDRA_EXE})
   install(FILES ${LINDRA_EXE} DESTINATION share/lindra OPTIONAL)
+
+  # lindra-batch.exe: the batch front end on the same run time, its machine
+  # without a screen and the Windows host's files, errors and streams, taken
+  # from an archive so that only what it calls is linked (none of the
+  # interactive program's screen and keys).
+  set(LINDRA_BATCH_EXE ${LINDRA_WINDOWS_DIR}/lindra-batch.exe)
+  set(host_objects)
+  lindra_windows_objects(host_objects ${CORE_SOURCES} ${LINDRA_WINDOWS_HOST_SOURCES})
+  list(FILTER host_objects EXCLUDE REGEX "/src/(app|screen)/|/src/platform/windows/(main|pc_windows)\\.cc\\.obj$")
+  set(batch_objects)
+  foreach(source IN LISTS BATCH_SOURCES ITEMS ${PROJECT_SOURCE_DIR}/src/batch/main.cc
+                          ${PROJECT_SOURCE_DIR}/src/platform/batch/batch_files.cc
+                          ${PROJECT_SOURCE_DIR}/src/platform/batch/batch_files-win32.cc
+                          ${batch_host_sources})
+    if(NOT IS_ABSOLUTE ${source})
+      set(source ${PROJECT_SOURCE_DIR}/${source})
+    endif()
+    file(RELATIVE_PATH name ${PROJECT_SOURCE_DIR} ${source})
+    set(obj ${LINDRA_WINDOWS_DIR}/obj/${name}.obj)
+    lindra_compile_object(${LINDRA_MINGW_CXX} ${source} ${obj} Windows ${common_flags}
+                          -DLINDRA_VERSION=\"${PROJECT_VERSION}\")
+    list(APPEND batch_objects ${obj})
+  endforeach()
+  set(batch_library ${LINDRA_WINDOWS_DIR}/liblindra_batch_host.a)
+  add_custom_command(
+    OUTPUT ${batch_library}
+    COMMAND ${CMAKE_COMMAND} -E rm -f ${batch_library}
+    COMMAND ${LINDRA_MINGW_AR} qcs ${batch_library} ${host_objects}
+    DEPENDS ${host_objects}
+    COMMENT "Archiving the Windows host for lindra-batch.exe"
+    VERBATIM)
+  add_custom_command(
+    OUTPUT ${LINDRA_BATCH_EXE}
+    COMMAND ${LINDRA_MINGW_CXX} -municode -static -static-libgcc -static-libstdc++ -s
+            -o ${LINDRA_BATCH_EXE} ${batch_objects} ${batch_library} ${hosted_library}
+    DEPENDS ${batch_objects} ${batch_library} ${hosted_library}
+    COMMENT "Linking lindra-batch.exe"
+    VERBATIM)
+  add_custom_target(lindra_batch_windows ALL DEPENDS ${LINDRA_BATCH_EXE})
+  install(FILES ${LINDRA_BATCH_EXE} DESTINATION share/lindra OPTIONAL)
 endif()
 
 if(LINDRA_TESTS)

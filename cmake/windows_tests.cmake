@@ -60,9 +60,12 @@ target_compile_definitions(
   lindra_windows_e2e_tests PRIVATE LINDRA_EXE="${LINDRA_EXE}" WINE_BINARY="${LINDRA_WINE}"
                                    WINE_PREFIX="${LINDRA_WINE_PREFIX}"
                                    CONPROBE_EXE="${LINDRA_CONPROBE}"
-                                   LINDRA_BINARY="$<TARGET_FILE:lindra>")
+                                   LINDRA_BINARY="$<TARGET_FILE:lindra>"
+                                   LINDRA_BATCH_EXE="${LINDRA_BATCH_EXE}"
+                                   LINDRA_BATCH_BINARY="$<TARGET_FILE:lindra-batch>")
 set_target_properties(lindra_windows_e2e_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY
                                                           ${CMAKE_BINARY_DIR}/tests)
-add_dependencies(lindra_windows_e2e_tests lindra_windows lindra_windows_conprobe lindra)
+add_dependencies(lindra_windows_e2e_tests lindra_windows lindra_windows_conprobe lindra
+                 lindra_batch_windows lindra-batch)
 gtest_discover_tests(lindra_windows_e2e_tests DISCOVERY_TIMEOUT 60 TEST_PREFIX windows.
                      PROPERTIES FIXTURES_REQUIRED wine_prefix)

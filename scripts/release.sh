@@ -6,6 +6,9 @@
 #   lindra.exe            the Windows program, when the build found its
 #                         cross compiler (x86_64-w64-mingw32-g++)
 #   lindra.1              the manual page
+#   lindra-batch-linux-x86_64, lindra-batch-linux-aarch64, lindra-batch.exe,
+#   lindra-batch.1        the same for lindra-batch, the command-line
+#                         program for many files
 # The programs are built as the tests build them, without the tests, and
 # stripped.  Installs the Debian packages it needs when they are missing.
 # Ends with 1, naming it, when a program that should be there was not built.
@@ -36,9 +39,13 @@ declare -A from=(
   [lindra-linux-aarch64]=build-release-arm/stage/bin/lindra
   [LINDRA.COM]=build-release/stage/share/lindra/LINDRA.COM
   [lindra.1]=doc/lindra.1
+  [lindra-batch-linux-x86_64]=build-release/stage/bin/lindra-batch
+  [lindra-batch-linux-aarch64]=build-release-arm/stage/bin/lindra-batch
+  [lindra-batch.1]=doc/lindra-batch.1
 )
 if grep -q '^LINDRA_MINGW_CXX:[A-Z]*=/' build-release/CMakeCache.txt; then
   from[lindra.exe]=build-release/stage/share/lindra/lindra.exe
+  from[lindra-batch.exe]=build-release/stage/share/lindra/lindra-batch.exe
 fi
 
 out=release

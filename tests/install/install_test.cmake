@@ -1,6 +1,6 @@
 # Installs the build folder BUILD into a fresh prefix under WORK and checks
-# what `cmake --install` gives: for a release build exactly bin/lindra
-# (stripped of its symbol table), its man page and the other machines'
+# what `cmake --install` gives: for a release build exactly bin/lindra and
+# bin/lindra-batch (stripped of their symbol tables), their man pages and the other machines'
 # programs that were built; for a debugging or sanitizer build (RELEASE
 # false) nothing at all, and a message that says why.
 #   cmake -DBUILD=... -DWORK=... -DRELEASE=ON|OFF -DREADELF=... -P install_test.cmake
@@ -22,9 +22,9 @@ endif()
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "cmake --install failed (${result}):\n${out}${err}")
 endif()
-set(expected bin/lindra share/man/man1/lindra.1)
+set(expected bin/lindra bin/lindra-batch share/man/man1/lindra.1 share/man/man1/lindra-batch.1)
 # The other machines' programs, those that the build made.
-foreach(program LINDRA.COM windows/lindra.exe)
+foreach(program LINDRA.COM windows/lindra.exe windows/lindra-batch.exe)
   if(EXISTS ${BUILD}/${program})
     get_filename_component(name ${program} NAME)
     list(APPEND expected share/lindra/${name})
@@ -35,8 +35,10 @@ if(NOT installed STREQUAL expected)
   message(FATAL_ERROR "installed: ${installed}\nexpected: ${expected}")
 endif()
 
-execute_process(COMMAND ${READELF} -S ${prefix}/bin/lindra
-  RESULT_VARIABLE result OUTPUT_VARIABLE sections)
-if(NOT result EQUAL 0 OR sections MATCHES "\\.symtab|\\.debug_")
-  message(FATAL_ERROR "bin/lindra is not stripped (${result}):\n${sections}")
-endif()
+foreach(program lindra lindra-batch)
+  execute_process(COMMAND ${READELF} -S ${prefix}/bin/${program}
+    RESULT_VARIABLE result OUTPUT_VARIABLE sections)
+  if(NOT result EQUAL 0 OR sections MATCHES "\\.symtab|\\.debug_")
+    message(FATAL_ERROR "bin/${program} is not stripped (${result}):\n${sections}")
+  endif()
+endforeach()

@@ -129,4 +129,18 @@ Piped RunPosixPiped(const Folder& folder, const std::vector<std::string>& args,
   return Run(command, {}, folder.Path(), keys, "");
 }
 
+Piped RunBatchExePiped(const Folder& folder, const std::vector<std::string>& args,
+                       const std::string& keys, const std::string& stdout_file) {
+  std::vector<std::string> command = {WINE_BINARY, LINDRA_BATCH_EXE};
+  command.insert(command.end(), args.begin(), args.end());
+  return Run(command, WineEnvironment(), folder.Path(), keys, stdout_file);
+}
+
+Piped RunPosixBatchPiped(const Folder& folder, const std::vector<std::string>& args,
+                         const std::string& keys) {
+  std::vector<std::string> command = {LINDRA_BATCH_BINARY};
+  command.insert(command.end(), args.begin(), args.end());
+  return Run(command, {}, folder.Path(), keys, "");
+}
+
 }  // namespace e2e

@@ -52,6 +52,11 @@ Piped RunExeReadingFrom(const Folder& folder, const std::vector<std::string>& ar
                         const std::string& stdin_path);
 Piped RunPosixPiped(const Folder& folder, const std::vector<std::string>& args,
                     const std::string& keys);
+// The same for lindra-batch.exe, and for the POSIX lindra-batch.
+Piped RunBatchExePiped(const Folder& folder, const std::vector<std::string>& args,
+                       const std::string& keys = "", const std::string& stdout_file = "");
+Piped RunPosixBatchPiped(const Folder& folder, const std::vector<std::string>& args,
+                         const std::string& keys = "");
 
 }  // namespace e2e
 

@@ -1,0 +1,277 @@
+#include "batch/batch.h"
+
+#include <stdio.h>
+
+#include "batch/open_handle.h"
+#include "batch/options.h"
+#include "batch/output_name.h"
+#include "platform/batch/batch_files.h"
+#include "platform/held_files.h"
+#include "platform/hosted/replace_file.h"
+#include "platform/pc.h"
+#include "platform/run_end.h"
+#include "runtime/system.h"
+#include "runtime/text_file.h"
+
+#ifndef LINDRA_VERSION
+#define LINDRA_VERSION "unknown"
+#endif
+
+namespace batch {
+namespace {
+
+// The two text files of a conversion: large (each holds a block and its
+// line ends), so made once.
+TextFile g_in;
+TextFile g_out;
+
+// Lines converted between two looks at the clock for the progress line.
+constexpr uint32_t kLinesPerLook = 4096;
+constexpr uint64_t kProgressAfterMs = 500;
+constexpr uint64_t kProgressEveryMs = 100;
+
+// One line on standard error after the program's name.
+void Tell(const std::string& text) {
+  batch_host::TellLine(std::string(platform::ProgramName()) + ": " + text);
+}
+
+// Lines on standard error, each ended as the host ends lines.
+void TellLines(const std::string& text) {
+  size_t from = 0;
+  while (from < text.size()) {
+    const size_t end = text.find('\n', from);
+    batch_host::TellLine(std::string_view(text).substr(from, end - from));
+    if (end == std::string::npos) break;
+    from = end + 1;
+  }
+}
+
+String ToString(const std::string& s) {
+  String out;
+  out.length = static_cast<uint8_t>(s.size());
+  for (size_t i = 0; i < s.size(); i++) out.text[i] = static_cast<uint8_t>(s[i]);
+  return out;
+}
+
+// The line end that a rule takes, as -v names it.
+const char* RuleName(LineRule rule) { return rule == kLinesUnix ? "LF" : "CR LF"; }
+
+// The progress line on a terminal's standard error for a file that takes
+// a while: drawn in place, erased at the end.
+class Progress {
+ public:
+  explicit Progress(const std::string& name)
+      : name_(name),
+        terminal_(batch_host::StandardErrorIsTerminal()),
+        start_(terminal_ ? batch_host::MonotonicMilliseconds() : 0),
+        size_(!terminal_                ? 0
+              : name == kStandardStream ? batch_host::SizeOfStandardInput()
+                                        : batch_host::SizeOfFile(name)) {}
+  ~Progress() { Erase(); }
+
+  // After the lines so far, of which the bytes read so far.
+  void After(uint64_t lines, uint64_t read) {
+    if (!terminal_) return;
+    const uint64_t now = batch_host::MonotonicMilliseconds();
+    if (now - start_ < kProgressAfterMs || now - drawn_at_ < kProgressEveryMs) return;
+    drawn_at_ = now;
+    char figures[64];
+    if (size_ > 0) {
+      snprintf(figures, sizeof figures, "%llu%%, %llu lines",
+               static_cast<unsigned long long>(read >= size_ ? 100 : read * 100 / size_),
+               static_cast<unsigned long long>(lines));
+    } else {
+      snprintf(figures, sizeof figures, "%llu lines", static_cast<unsigned long long>(lines));
+    }
+    batch_host::WriteStandardError("\r" + std::string(platform::ProgramName()) + ": " +
+                                   Shown(name_) + ": " + figures + "\x1b[K");
+    shown_ = true;
+    batch_host::NoteProgressLine(true);
+  }
+
+  // Before any other line on standard error, and at the end.
+  void Erase() {
+    if (!shown_) return;
+    batch_host::NoteProgressLine(false);
+    batch_host::WriteStandardError("\r\x1b[K");
+    shown_ = false;
+  }
+
+ private:
+  std::string name_;
+  bool terminal_;
+  uint64_t start_;
+  uint64_t size_;
+  uint64_t drawn_at_ = 0;
+  bool shown_ = false;
+};
+
+struct Run {
+  const Options& options;
+  Conversion conversion;
+};
+
+// Converts one input; returns 0 or the DOS error number of its failure,
+// which it has told.
+uint16_t ConvertFile(Run& run, const std::string& input) {
+  const Options& o = run.options;
+  const bool from_stdin = input == kStandardStream;
+  // The input.
+  uint16_t in_handle = 0;
+  if (from_stdin) {
+    if (uint16_t e = batch_host::AdoptDescriptor(batch_host::StandardInput(), false, &in_handle)) {
+      Tell(input + ": " + batch_host::LastReason());
+      return e;
+    }
+  } else {
+    std::string reason;
+    if (uint16_t e = batch_host::OpenInput(input, &in_handle, &reason)) {
+      Tell(Shown(input) + ": " + reason);
+      return e;
+    }
+  }
+  const std::string out_name = o.output_given ? o.output
+                               : from_stdin   ? kStandardStream
+                                              : OutputNameFor(input, o.extension);
+  const bool to_stdout = out_name == kStandardStream;
+  // The output, refused before anything is created when the program holds
+  // it.
+  host::FileReplacement replace;
+  uint16_t out_handle = 0;
+  auto refuse = [&](uint16_t error, const std::string& reason) {
+    Tell(Shown(to_stdout ? "standard output" : out_name) + ": " + reason);
+    DosClose(in_handle);
+    replace.Abandon();
+    return error;
+  };
+  if (to_stdout) {
+    // Standard output itself is the output here, but never an input.
+    bool held = from_stdin && batch_host::StandardOutputIsStandardInput();
+    for (const std::string& file : o.files) {
+      held = held || (file != kStandardStream && batch_host::StandardOutputIsTheFile(file));
+    }
+    if (held) return refuse(kDosAccessDenied, platform::HeldCause(platform::Holder::kRunInput));
+    if (uint16_t e =
+            batch_host::AdoptDescriptor(batch_host::StandardOutput(), false, &out_handle)) {
+      return refuse(e, batch_host::LastReason());
+    }
+  } else {
+    std::string reason;
+    if (uint16_t e = replace.Inspect(out_name)) return refuse(e, replace.reason());
+    if (uint16_t e = batch_host::CheckOutput(replace.final_name(), &reason)) {
+      return refuse(e, reason);
+    }
+    if (uint16_t e = replace.Open()) return refuse(e, replace.reason());
+    if (uint16_t e = batch_host::AdoptDescriptor(replace.descriptor(), false, &out_handle)) {
+      return refuse(e, batch_host::LastReason());
+    }
+  }
+  // The lines, a few thousand at a time, and each cut line told with its
+  // number.
+  ReadThroughHandle(g_in, in_handle, o.rule);
+  WriteThroughHandle(g_out, out_handle);
+  Progress progress(input);
+  uint64_t lines = 0;
+  for (;;) {
+    const uint64_t cut_before = g_in.cut_lines;
+    const uint32_t n = ConvertLines(g_in, g_out, run.conversion, kLinesPerLook);
+    lines += n;
+    if (g_in.cut_lines != cut_before) [[unlikely]] {
+      progress.Erase();
+      Tell(Shown(input) + ":" + std::to_string(lines) + ": line cut to 255 characters");
+      continue;
+    }
+    if (n < kLinesPerLook) break;  // the end of the input, or a failure
+    progress.After(lines, g_in.fetched);
+  }
+  progress.Erase();
+  uint16_t failed_handle = 0;
+  std::string reason;
+  if (IOFailurePending()) {
+    failed_handle = batch_host::LastFailedHandle();
+    reason = batch_host::LastReason();
+  } else {
+    CloseFile(g_out);
+    if (IOFailurePending()) {
+      failed_handle = out_handle;
+      reason = batch_host::LastReason();
+    }
+  }
+  const uint16_t error = IOResultCode();
+  g_in.mode = kFileClosed;
+  g_out.mode = kFileClosed;
+  DosClose(in_handle);
+  DosClose(out_handle);
+  if (error != 0) {
+    replace.Abandon();
+    const bool reading_failed = failed_handle == in_handle;
+    Tell(Shown(reading_failed ? input : to_stdout ? "standard output" : out_name) + ": " + reason);
+    return error;
+  }
+  if (!to_stdout) {
+    if (uint16_t e = replace.Commit()) {
+      Tell(Shown(out_name) + ": " + replace.reason());
+      return e;
+    }
+  }
+  if (o.verbose) {
+    batch_host::TellLine(Shown(input) + " -> " + Shown(out_name) + ": " + std::to_string(lines) +
+                         (lines == 1 ? " line, " : " lines, ") + RuleName(g_in.rule));
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::string Shown(const std::string& name) {
+  std::string shown;
+  for (const char c : name) {
+    const unsigned char b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b == 0x7F) {
+      char code[5];
+      snprintf(code, sizeof code, "\\x%02X", b);
+      shown += code;
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
+int BatchMain(const std::vector<std::string>& args) {
+  platform::SetProgramName("lindra-batch");
+  Options options;
+  const std::string wrong = ParseOptions(args, &options);
+  if (!wrong.empty()) {
+    Tell(Shown(wrong));
+    TellLines(ShortUsage());
+    return 1;
+  }
+  if (options.action == Action::kHelp) {
+    const std::string usage = FullUsage();
+    DosWriteStdout(reinterpret_cast<const uint8_t*>(usage.data()),
+                   static_cast<uint16_t>(usage.size()));
+    return 0;
+  }
+  if (options.action == Action::kVersion) {
+    const std::string version = "lindra-batch " LINDRA_VERSION "\n";
+    DosWriteStdout(reinterpret_cast<const uint8_t*>(version.data()),
+                   static_cast<uint16_t>(version.size()));
+    return 0;
+  }
+  batch_host::InstallInterruptCleanup();
+  Run run{options, {}};
+  SetConversion(run.conversion, ToString(options.prefix), ToString(options.suffix),
+                options.escaping);
+  for (const std::string& file : options.files) {
+    if (file != kStandardStream) batch_host::HoldInput(file);
+  }
+  uint16_t first_failure = 0;
+  for (const std::string& file : options.files) {
+    const uint16_t error = ConvertFile(run, file);
+    if (error != 0 && first_failure == 0) first_failure = error;
+  }
+  return first_failure;
+}
+
+}  // namespace batch

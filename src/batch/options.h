@@ -1,0 +1,45 @@
+// lindra-batch's command line: a style, options, then the files.
+#ifndef LINDRA_BATCH_OPTIONS_H_
+#define LINDRA_BATCH_OPTIONS_H_
+
+#include <string>
+#include <vector>
+
+#include "runtime/escape.h"
+#include "runtime/line_scan.h"
+
+namespace batch {
+
+enum class Action { kConvert, kHelp, kVersion };
+
+struct Options {
+  Action action = Action::kConvert;
+  std::string prefix, suffix;  // at most 255 bytes each
+  Escaping escaping = kEscapeNone;
+  // The extension that an output's name takes in place of its input's,
+  // with its dot (empty: none); given by -e, else that of the style.
+  std::string extension;
+  bool extension_given = false;
+  std::string output;  // -o: the output of the one file ("-": standard output)
+  bool output_given = false;
+  bool raw = false;
+  bool verbose = false;
+  LineRule rule = kLinesDetect;
+  std::vector<std::string> files;  // "-" is standard input
+};
+
+// The file name that stands for standard input or standard output.
+inline constexpr const char* kStandardStream = "-";
+
+// Reads the arguments after the program's name into *options.  Returns an
+// empty string, or what is wrong with them, for a usage error.
+std::string ParseOptions(const std::vector<std::string>& args, Options* options);
+
+// The short usage written to standard error after a usage error, and the
+// full one that --help writes to standard output.
+const char* ShortUsage();
+const char* FullUsage();
+
+}  // namespace batch
+
+#endif  // LINDRA_BATCH_OPTIONS_H_

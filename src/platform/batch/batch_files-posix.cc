@@ -1,0 +1,145 @@
+#include <errno.h>
+#include <signal.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "platform/batch/batch_files.h"
+#include "platform/hosted/replace_file.h"
+
+namespace batch_host {
+namespace {
+
+volatile sig_atomic_t g_progress_shown = 0;
+
+// Ends the program as the signal would have, once the temporary file is
+// gone and the progress line erased: only what a handler may call.
+void EndBySignal(int signal_number) {
+  host::RemovePendingTemporary();
+  if (g_progress_shown) {
+    static constexpr char kErase[] = "\r\x1b[K";
+    const ssize_t n = write(STDERR_FILENO, kErase, sizeof kErase - 1);
+    (void)n;
+  }
+  struct sigaction action;
+  memset(&action, 0, sizeof action);
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal_number, &action, nullptr);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, signal_number);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(signal_number);
+}
+
+// Whether st is a file that an output spoils (no device), and st and other
+// are one file.
+bool SameStore(const struct stat& st, const struct stat& other) {
+  return !S_ISCHR(st.st_mode) && st.st_dev == other.st_dev && st.st_ino == other.st_ino;
+}
+
+uint64_t SizeOf(const struct stat& st) {
+  return S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
+}
+
+}  // namespace
+
+const uint32_t kBadDescriptorCode = EBADF;
+const uint32_t kDiskFullCode = ENOSPC;
+
+std::vector<std::string> Arguments(int argc, const void* argv) {
+  const char* const* words = static_cast<const char* const*>(argv);
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; i++) args.emplace_back(words[i]);
+  return args;
+}
+
+intptr_t StandardInput() { return STDIN_FILENO; }
+intptr_t StandardOutput() { return STDOUT_FILENO; }
+
+uint64_t SizeOfFile(const std::string& name) {
+  struct stat st;
+  return stat(name.c_str(), &st) == 0 ? SizeOf(st) : 0;
+}
+
+uint64_t SizeOfStandardInput() {
+  struct stat st;
+  return fstat(STDIN_FILENO, &st) == 0 ? SizeOf(st) : 0;
+}
+
+bool StandardOutputIsTheFile(const std::string& name) {
+  struct stat out, file;
+  return fstat(STDOUT_FILENO, &out) == 0 && stat(name.c_str(), &file) == 0 && SameStore(out, file);
+}
+
+bool StandardOutputIsStandardInput() {
+  struct stat out, in;
+  return fstat(STDOUT_FILENO, &out) == 0 && fstat(STDIN_FILENO, &in) == 0 && SameStore(out, in);
+}
+
+uint32_t ReadDescriptor(intptr_t descriptor, uint8_t* buffer, uint32_t count, uint32_t* got) {
+  ssize_t n;
+  do {
+    n = read(static_cast<int>(descriptor), buffer, count);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) return static_cast<uint32_t>(errno);
+  *got = static_cast<uint32_t>(n);
+  return 0;
+}
+
+uint32_t WriteDescriptor(intptr_t descriptor, const uint8_t* buffer, uint32_t count,
+                         uint32_t* written) {
+  ssize_t n;
+  do {
+    n = write(static_cast<int>(descriptor), buffer, count);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) return static_cast<uint32_t>(errno);
+  *written = static_cast<uint32_t>(n);
+  return 0;
+}
+
+// A close interrupted by a signal has still closed the descriptor.
+uint32_t CloseDescriptor(intptr_t descriptor) {
+  return close(static_cast<int>(descriptor)) != 0 && errno != EINTR ? static_cast<uint32_t>(errno)
+                                                                    : 0;
+}
+
+void WriteStandardError(std::string_view text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = write(STDERR_FILENO, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    done += static_cast<size_t>(n);
+  }
+}
+
+bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
+
+void NoteProgressLine(bool shown) { g_progress_shown = shown; }
+
+uint64_t MonotonicMilliseconds() {
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<uint64_t>(now.tv_sec) * 1000 + static_cast<uint64_t>(now.tv_nsec) / 1000000;
+}
+
+void InstallInterruptCleanup() {
+  // A write past the file size limit (ulimit -f) fails with EFBIG, a full
+  // disk, instead of killing the program with its temporary file left.
+  signal(SIGXFSZ, SIG_IGN);
+  struct sigaction action;
+  memset(&action, 0, sizeof action);
+  action.sa_handler = EndBySignal;
+  sigemptyset(&action.sa_mask);
+  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
+    struct sigaction old;
+    // A signal that the program was started to ignore stays ignored.
+    if (sigaction(s, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+    sigaction(s, &action, nullptr);
+  }
+}
+
+}  // namespace batch_host

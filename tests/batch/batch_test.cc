@@ -1,0 +1,615 @@
+// lindra-batch end to end: the bytes of every style, the line-end rules,
+// the names of outputs, failures file by file, the outputs it refuses, a
+// full disk and an interrupt, and its output compiled by Free Pascal.
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "batch_run.h"
+
+namespace batch_test {
+namespace {
+
+using e2e::Folder;
+using e2e::Piped;
+
+// The files of a folder, hidden ones too.
+std::vector<std::string> FilesOf(const Folder& folder) {
+  std::vector<std::string> names;
+  DIR* dir = opendir(folder.Path().c_str());
+  while (dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  closedir(dir);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+using Names = std::vector<std::string>;
+
+Names Sorted(Names names) {
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Every style on a line that holds what each language must escape.
+TEST(BatchTest, EveryStyleWritesItsExactBytes) {
+  const std::string input = "it's \"q\"\x1b[0m\t\xE9\r\n\r\nplain\r\n";
+  const std::string line = "it's \"q\"\x1b[0m\t\xE9";
+  struct Case {
+    std::vector<std::string> args;
+    std::string output;  // of in.txt
+    std::string name;    // the output's name
+  };
+  auto each = [](const std::string& prefix, const std::string& first, const std::string& suffix) {
+    return prefix + first + suffix + "\r\n" + prefix + suffix + "\r\n" + prefix + "plain" + suffix +
+           "\r\n";
+  };
+  const std::string pascal = "it''s \"q\"'#27'[0m'#9'\xE9";
+  const std::string ppl = "it's \"\"q\"\"\x1b[0m\t\xE9";
+  const Case cases[] = {
+      {{"-P"}, each("Write('", pascal, "');"), "in.inc"},
+      {{"-PL"}, each("WriteLn('", pascal, "');"), "in.inc"},
+      {{"-S"}, each("Print \"", ppl, "\""), "in.pps"},
+      {{"-SL"}, each("Println \"", ppl, "\""), "in.pps"},
+      {{"-SF"}, each("FDput \"", ppl, "\""), "in.pps"},
+      {{"-SFL"}, each("FDputln \"", ppl, "\""), "in.pps"},
+      {{"-pl"}, each("WriteLn('", pascal, "');"), "in.inc"},
+      {{"-sFl"}, each("FDputln \"", ppl, "\""), "in.pps"},
+      {{"-U", "<'", "\">", "-e", "out"}, each("<'", line, "\">"), "in.out"},
+      {{"--raw", "-P"}, each("Write('", line, "');"), "in.inc"},
+      {{"-PL", "--raw"}, each("WriteLn('", line, "');"), "in.inc"},
+      {{"-S", "--raw"}, each("Print \"", line, "\""), "in.pps"},
+      {{"-SL", "--raw"}, each("Println \"", line, "\""), "in.pps"},
+      {{"-SF", "--raw"}, each("FDput \"", line, "\""), "in.pps"},
+      {{"-SFL", "--raw"}, each("FDputln \"", line, "\""), "in.pps"},
+      {{"--raw", "-U", "", "", "-e", ".out"}, each("", line, ""), "in.out"},
+  };
+  for (const Case& c : cases) {
+    Folder folder;
+    folder.Write("in.txt", input);
+    std::vector<std::string> args = c.args;
+    args.push_back("in.txt");
+    const Piped run = RunBatch(folder, args);
+    EXPECT_EQ(run.code, 0) << c.args[0] << run.err;
+    EXPECT_EQ(run.out + run.err, "") << c.args[0];
+    EXPECT_EQ(folder.Read(c.name), c.output) << c.args[0];
+    EXPECT_EQ(FilesOf(folder), Sorted({"in.txt", c.name})) << c.args[0];
+  }
+}
+
+// With --raw and --dos every byte is the interactive program's, whatever
+// the input holds: every byte value, each kind of line end, a long line,
+// a Ctrl-Z with bytes behind it.
+TEST(BatchTest, RawDosIsTheInteractiveProgramsOutput) {
+  std::string every;
+  for (int b = 0; b < 256; b++) {
+    if (b != 0x1A) every += static_cast<char>(b);
+  }
+  const std::string inputs[] = {
+      every + "\r\n" + every,
+      "a\nb\r\nc\rd\r\r\n\n" + std::string(300, 'x') + "\r\n" + std::string(255, 'y') + "\r\nz",
+      "it's \"quoted\"\r\nlast\x1A"
+      "SAUCE00 junk\r\n",
+      "",
+  };
+  const std::vector<std::string> options = {"-P", "-PL", "-S", "-SL", "-SF", "-SFL", "-U"};
+  for (const std::string& input : inputs) {
+    for (const std::string& option : options) {
+      Folder folder;
+      folder.Write("in.txt", input);
+      const bool user = option == "-U";
+      ASSERT_EQ(RunInteractive(folder, option, "in.txt", "ref.out", user ? "<<\n>>\n" : ""), 0);
+      std::vector<std::string> args = {"--raw", "--dos", "-o", "mine.out", "in.txt"};
+      if (user)
+        args.insert(args.begin(), {"-U", "<<", ">>"});
+      else
+        args.insert(args.begin(), option);
+      const Piped run = RunBatch(folder, args);
+      EXPECT_EQ(run.code, 0) << option << run.err;
+      EXPECT_EQ(folder.Read("mine.out"), folder.Read("ref.out")) << option;
+    }
+  }
+}
+
+// PPL: each " doubled, nothing else changed; reading the literal back
+// (each "" as one ") gives the line.
+TEST(BatchTest, PplDoublesEachQuote) {
+  struct Case {
+    std::string line, literal;
+  };
+  const Case cases[] = {
+      {"say \"hi\"", "say \"\"hi\"\""},
+      {"\"", "\"\""},
+      {"\"\"\"", "\"\"\"\"\"\""},
+      {"it's \\ fine", "it's \\ fine"},
+      {"tab\tesc\x1b end\x7F", "tab\tesc\x1b end\x7F"},
+      {std::string(255, '"'), std::string(510, '"')},
+  };
+  for (const Case& c : cases) {
+    Folder folder;
+    folder.Write("in.txt", c.line + "\r\n");
+    ASSERT_EQ(RunBatch(folder, {"-SL", "in.txt"}).code, 0);
+    const std::string out = folder.Read("in.pps");
+    EXPECT_EQ(out, "Println \"" + c.literal + "\"\r\n") << c.line;
+    std::string back;
+    for (size_t i = 9; i + 3 < out.size(); i++) {
+      back += out[i];
+      if (out[i] == '"') i++;
+    }
+    EXPECT_EQ(back, c.line);
+  }
+}
+
+// Lines that hold every byte a Pascal literal cannot: Free Pascal compiles
+// the output inside a program, which prints each line as it was.
+TEST(BatchTest, FreePascalPrintsEveryLineAsItWas) {
+#ifndef LINDRA_FPC
+  GTEST_SKIP() << "Free Pascal (fpc, Debian's fp-compiler) not found";
+#else
+  std::vector<std::string> lines = {
+      "it's",
+      "'",
+      "''''",
+      std::string(255, '\''),
+      "",
+      "Don't forget the 'quotes' and \"these\"",
+      "\x1b[1;31mred\x1b[0m it's \x07 bell",
+  };
+  std::string controls;
+  for (int b = 0; b < 0x20; b++) {
+    if (b != 0x0D && b != 0x0A && b != 0x1A) controls += static_cast<char>(b);
+  }
+  lines.push_back(controls + "\x7F'" + controls);
+  std::string high;
+  for (int b = 0x80; b < 0x100; b++) high += static_cast<char>(b);
+  lines.push_back(high.substr(0, 100));
+  lines.push_back(high.substr(100));
+  // Each rule leaves one line end inside a line: an LF under --dos, a lone
+  // CR under --unix.
+  struct Rule {
+    const char* option;
+    const char* end;
+    std::string inside;
+  };
+  for (const Rule& rule : {Rule{"--dos", "\r\n", "a\nb'\n"}, Rule{"--unix", "\n", "a\rb'\rc"}}) {
+    for (const char* style : {"-PL", "-P"}) {
+      Folder folder;
+      std::string input, expected;
+      std::vector<std::string> all = lines;
+      all.push_back(rule.inside);
+      for (const std::string& line : all) {
+        input += line + rule.end;
+        expected += line + (std::string(style) == "-PL" ? "\n" : "");
+      }
+      folder.Write("in.txt", input);
+      ASSERT_EQ(RunBatch(folder, {style, rule.option, "in.txt"}).code, 0);
+      folder.Write("check.pas", "program check;\nbegin\n{$I in.inc}\nend.\n");
+      const Piped compiled = RunProgram(folder, {LINDRA_FPC, "-v0", "check.pas"});
+      ASSERT_EQ(compiled.code, 0) << style << rule.option << compiled.out << compiled.err
+                                  << folder.Read("in.inc");
+      const Piped ran = RunProgram(folder, {folder.Path("check")});
+      EXPECT_EQ(ran.code, 0);
+      EXPECT_EQ(ran.out, expected) << style << rule.option;
+    }
+  }
+#endif
+}
+
+// What ends a line, by --dos, --unix and the first line end; -v names the
+// rule used.  A Ctrl-Z ends the input under each.
+TEST(BatchTest, LineEndsByEachRule) {
+  struct Case {
+    const char* what;
+    std::string input;
+    std::vector<std::string> args;
+    std::vector<std::string> lines;
+    const char* rule;
+  };
+  const std::string mixed = "a\nb\r\nc\rd\n";
+  const Case cases[] = {
+      {"unix", mixed, {"--unix"}, {"a", "b", "c\rd"}, "LF"},
+      {"dos", mixed, {"--dos"}, {"a\nb", "c", "d\n"}, "CR LF"},
+      {"an LF first", mixed, {}, {"a", "b", "c\rd"}, "LF"},
+      {"a CR LF first", "a\r\nb\nc", {}, {"a", "b\nc"}, "CR LF"},
+      {"a lone CR first", "a\rb\nc\r\n", {}, {"a", "b\nc"}, "CR LF"},
+      {"no line end", "abc", {}, {"abc"}, "CR LF"},
+      {"an LF, then a Ctrl-Z",
+       "a\nb\x1A"
+       "SAUCE\n",
+       {},
+       {"a", "b"},
+       "LF"},
+      {"a Ctrl-Z first",
+       "\x1A"
+       "a\n",
+       {},
+       {},
+       "CR LF"},
+      {"unix, empty lines", "\n\r\n\n", {"--unix"}, {"", "", ""}, "LF"},
+      {"dos, empty lines", "\r\n\r\r\n", {"--dos"}, {"", "", ""}, "CR LF"},
+  };
+  for (const Case& c : cases) {
+    Folder folder;
+    folder.Write("in.txt", c.input);
+    std::vector<std::string> args = {"-SL", "--raw", "-v"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    args.push_back("in.txt");
+    const Piped run = RunBatch(folder, args);
+    EXPECT_EQ(run.code, 0) << c.what;
+    std::string expected;
+    for (const std::string& line : c.lines) expected += "Println \"" + line + "\"\r\n";
+    EXPECT_EQ(folder.Read("in.pps"), expected) << c.what;
+    EXPECT_EQ(run.err, "in.txt -> in.pps: " + std::to_string(c.lines.size()) +
+                           (c.lines.size() == 1 ? " line, " : " lines, ") + c.rule + "\n")
+        << c.what;
+  }
+}
+
+// A line end across two blocks of the read buffer (64 KiB) is one line
+// end, as within a block; a lone CR at the end of a block stays in its
+// line under --unix.
+TEST(BatchTest, ALineEndAcrossBlocksIsOneLineEnd) {
+  constexpr size_t kBlock = 65536;
+  for (const std::string end : {"\r\n", "\rx\n"}) {
+    std::string input;
+    std::vector<std::string> lines;
+    while (input.size() + 100 < kBlock - 1) {
+      lines.push_back(std::string(98, 'y'));
+      input += lines.back() + "\n";
+    }
+    lines.push_back(std::string(kBlock - 1 - input.size(), 'z'));  // its CR is byte 65535
+    input += lines.back() + end + "after\n";
+    if (end != "\r\n") lines.back() += "\rx";
+    lines.push_back("after");
+    Folder folder;
+    folder.Write("in.txt", input);
+    ASSERT_EQ(RunBatch(folder, {"-U", "", "", "-e", ".out", "--unix", "in.txt"}).code, 0);
+    std::string expected;
+    for (const std::string& line : lines) expected += line + "\r\n";
+    EXPECT_EQ(folder.Read("in.out"), expected);
+  }
+}
+
+// A cut line is named with its line number; the conversion goes on.
+TEST(BatchTest, ACutLineIsNamedAndTheRestConverted) {
+  Folder folder;
+  folder.Write("art.ans", "a\n" + std::string(300, 'b') + "\n" + std::string(255, 'c') + "\r\nd\n");
+  const Piped run = RunBatch(folder, {"-S", "--raw", "--unix", "art.ans"});
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.err, "lindra-batch: art.ans:2: line cut to 255 characters\n");
+  EXPECT_EQ(folder.Read("art.pps"), "Print \"a\"\r\nPrint \"" + std::string(255, 'b') +
+                                        "\"\r\nPrint \"" + std::string(255, 'c') +
+                                        "\"\r\nPrint \"d\"\r\n");
+  const Piped dos = RunBatch(folder, {"-S", "--dos", "-o", "dos.pps", "art.ans"});
+  EXPECT_EQ(dos.err, "lindra-batch: art.ans:1: line cut to 255 characters\n");
+}
+
+TEST(BatchTest, StandardStreamsAndOutputNames) {
+  Folder folder;
+  folder.Write("notes.txt", "a\r\n");
+  folder.Write("dot.d/x", "");
+  mkdir(folder.Path("dot.d").c_str(), 0755);
+  folder.Write("dot.d/x", "b\n");
+  folder.Write(".profile", "c\n");
+  RunSetup from_keys;
+  from_keys.keys = "it's\n";
+  // - reads standard input and writes standard output.
+  Piped run = RunBatch(folder, {"-PL", "-"}, from_keys);
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.out, "WriteLn('it''s');\r\n");
+  // -o - writes a named file's output to standard output.
+  run = RunBatch(folder, {"-SL", "-o", "-", "notes.txt"});
+  EXPECT_EQ(run.out, "Println \"a\"\r\n");
+  // -o names the output of - too.
+  run = RunBatch(folder, {"-SL", "-o", "keys.pps", "-"}, from_keys);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(folder.Read("keys.pps"), "Println \"it's\"\r\n");
+  // -e, with or without its dot; a dot in a folder or at the start of a
+  // name is no extension.
+  EXPECT_EQ(RunBatch(folder, {"-SL", "-e", "bas", "notes.txt", "dot.d/x", ".profile"}).code, 0);
+  EXPECT_EQ(folder.Read("notes.bas"), "Println \"a\"\r\n");
+  EXPECT_EQ(folder.Read("dot.d/x.bas"), "Println \"b\"\r\n");
+  EXPECT_EQ(folder.Read(".profile.bas"), "Println \"c\"\r\n");
+  EXPECT_EQ(RunBatch(folder, {"-SL", "-e", ".ppe", "notes.txt"}).code, 0);
+  EXPECT_EQ(folder.Read("notes.ppe"), "Println \"a\"\r\n");
+  // A name that starts with a dash follows --; blanks are part of a name.
+  folder.Write("-n x.txt", "d\n");
+  EXPECT_EQ(RunBatch(folder, {"-SL", "--", "-n x.txt"}).code, 0);
+  EXPECT_EQ(folder.Read("-n x.pps"), "Println \"d\"\r\n");
+}
+
+// Each file fails on its own: one line for it, the others converted, the
+// exit code of the first failure.
+TEST(BatchTest, ManyFilesWithOneFailingInTheMiddle) {
+  Folder folder;
+  folder.Write("a.txt", "a\n");
+  folder.Write("c.txt", "c\n");
+  mkdir(folder.Path("folder.txt").c_str(), 0755);
+  const Piped run =
+      RunBatch(folder, {"-SL", "a.txt", "missing.txt", "folder.txt", "no/dir.txt", "c.txt"});
+  EXPECT_EQ(run.code, 2);
+  EXPECT_EQ(run.err,
+            "lindra-batch: missing.txt: No such file or directory\n"
+            "lindra-batch: folder.txt: Is a directory\n"
+            "lindra-batch: no/dir.txt: No such file or directory\n");
+  EXPECT_EQ(folder.Read("a.pps"), "Println \"a\"\r\n");
+  EXPECT_EQ(folder.Read("c.pps"), "Println \"c\"\r\n");
+  EXPECT_EQ(RunBatch(folder, {"-SL", "no/dir.txt"}).code, 3);
+  EXPECT_EQ(RunBatch(folder, {"-SL", "folder.txt"}).code, 5);
+}
+
+// An output is never an input of the run, by any name, nor one of the
+// program's standard streams: refused with 5, and left as it was.
+TEST(BatchTest, AnOutputThatIsHeldIsRefused) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string output_file;  // standard output
+    std::string err;
+  };
+  const Case cases[] = {
+      {"an input of the run",
+       {"-SL", "a.txt", "a.pps"},
+       "",
+       "lindra-batch: a.pps: the output is one of the run's inputs\n"
+       "lindra-batch: a.pps: the output is the input file\n"},
+      {"the input by a symbolic link",
+       {"-SL", "-o", "sym.pps", "a.txt"},
+       "",
+       "lindra-batch: sym.pps: the output is the input file\n"},
+      {"the input by a hard link",
+       {"-SL", "-o", "hard.pps", "a.txt"},
+       "",
+       "lindra-batch: hard.pps: the output is the input file\n"},
+      {"its own standard output, a pipe, as /dev/stdout",
+       {"-SL", "-o", "/dev/stdout", "a.txt"},
+       "",
+       "lindra-batch: /dev/stdout: the output is the program's own standard output\n"},
+      {"its own standard output, a file, by its name",
+       {"-SL", "-o", "out.pps", "a.txt"},
+       "out.pps",
+       "lindra-batch: out.pps: the output is the program's own standard output\n"},
+      {"its own standard output, a file, as /dev/stdout",
+       {"-SL", "-o", "/dev/stdout", "a.txt"},
+       "out.pps",
+       "lindra-batch: /dev/stdout: the output is the program's own standard output\n"},
+      {"standard output that is the input",
+       {"-SL", "-o", "-", "a.txt"},
+       "a.txt",
+       "lindra-batch: standard output: the output is one of the run's inputs\n"},
+  };
+  for (const Case& c : cases) {
+    Folder folder;
+    folder.Write("a.txt", "a\n");
+    folder.Write("a.pps", "keep\n");
+    folder.Write("out.pps", "keep\n");
+    symlink("a.txt", folder.Path("sym.pps").c_str());
+    link(folder.Path("a.txt").c_str(), folder.Path("hard.pps").c_str());
+    RunSetup setup;
+    setup.output_file = c.output_file;
+    const Piped run = RunBatch(folder, c.args, setup);
+    EXPECT_EQ(run.code, 5) << c.what;
+    EXPECT_EQ(run.err, c.err) << c.what;
+    EXPECT_EQ(folder.Read("a.txt"), "a\n") << c.what;
+    EXPECT_EQ(folder.Read("a.pps"), "keep\n") << c.what;
+    EXPECT_EQ(folder.Read("out.pps"), "keep\n") << c.what;
+    EXPECT_EQ(FilesOf(folder), (Names{"a.pps", "a.txt", "hard.pps", "out.pps", "sym.pps"}))
+        << c.what;
+  }
+  // A device that keeps nothing may be the output whatever else it is.
+  Folder folder;
+  folder.Write("a.txt", "a\n");
+  EXPECT_EQ(RunBatch(folder, {"-SL", "-o", "/dev/null", "a.txt"}).code, 0);
+}
+
+// A symbolic link to a file that is no input: the file it names gets the
+// new output, and the link stays a link.
+TEST(BatchTest, AnOutputByALinkReplacesTheFileItNames) {
+  Folder folder;
+  folder.Write("a.txt", "a\n");
+  mkdir(folder.Path("real").c_str(), 0755);
+  folder.Write("real/a.pps", "old\n");
+  symlink("real/a.pps", folder.Path("a.pps").c_str());
+  ASSERT_EQ(RunBatch(folder, {"-SL", "a.txt"}).code, 0);
+  struct stat st;
+  ASSERT_EQ(lstat(folder.Path("a.pps").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(folder.Read("real/a.pps"), "Println \"a\"\r\n");
+}
+
+// A new output gets 0666 less the umask; a replaced one keeps its mode.
+TEST(BatchTest, AnOutputGetsTheModeOfANewFileOrKeepsItsOwn) {
+  Folder folder;
+  folder.Write("a.txt", "a\n");
+  folder.Write("b.txt", "b\n");
+  folder.Write("b.pps", "old\n");
+  chmod(folder.Path("b.pps").c_str(), 0604);
+  RunSetup setup;
+  setup.umask = 027;
+  ASSERT_EQ(RunBatch(folder, {"-SL", "a.txt", "b.txt"}, setup).code, 0);
+  struct stat st;
+  ASSERT_EQ(stat(folder.Path("a.pps").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  ASSERT_EQ(stat(folder.Path("b.pps").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0604u);
+  EXPECT_EQ(folder.Read("b.pps"), "Println \"b\"\r\n");
+}
+
+// A file that may not be written is not replaced, though its folder lets
+// anyone make files; one in a folder that takes no new file is not either.
+TEST(BatchTest, AnOutputThatMayNotBeWrittenIsLeftAsItWas) {
+  Folder folder;
+  chmod(folder.Path().c_str(), 0777);
+  folder.Write("a.txt", "a\n");
+  folder.Write("a.pps", "old\n");
+  chmod(folder.Path("a.pps").c_str(), 0444);
+  mkdir(folder.Path("ro").c_str(), 0777);
+  folder.Write("ro/b.txt", "b\n");
+  folder.Write("ro/b.pps", "old\n");
+  chmod(folder.Path("ro/b.pps").c_str(), 0666);
+  chmod(folder.Path("ro").c_str(), 0555);
+  RunSetup setup;
+  std::string program = LINDRA_BATCH_BINARY;
+  if (geteuid() == 0) {
+#ifdef LINDRA_LAUNCHER
+    GTEST_SKIP() << "root may write any file; the copy for nobody does not run under a launcher";
+#endif
+    // Root may write any file: the program runs as nobody, from a copy
+    // that nobody may run.
+    setup.as_nobody = true;
+    program = folder.Path("lindra-batch");
+    std::filesystem::copy_file(LINDRA_BATCH_BINARY, program);
+    chmod(program.c_str(), 0755);
+  }
+  std::vector<std::string> command = BatchCommand({"-SL", "a.txt", "ro/b.txt"}, program);
+  const Piped run = RunProgram(folder, command, setup);
+  EXPECT_EQ(run.code, 5);
+  EXPECT_EQ(run.err,
+            "lindra-batch: a.pps: Permission denied\n"
+            "lindra-batch: ro/b.pps: cannot create a temporary file in its folder: Permission "
+            "denied\n");
+  EXPECT_EQ(folder.Read("a.pps"), "old\n");
+  EXPECT_EQ(folder.Read("ro/b.pps"), "old\n");
+  chmod(folder.Path("ro").c_str(), 0755);
+}
+
+// A disk that fills: the previous output stays as it was and no temporary
+// file is left; written directly, the failure is told all the same.
+TEST(BatchTest, AFullDiskLeavesThePreviousOutput) {
+  Folder folder;
+  std::string big;
+  while (big.size() < 300000) big += "a line of text\r\n";
+  folder.Write("big.txt", big);
+  folder.Write("big.pps", "previous\n");
+  folder.Write("small.txt", "s\n");
+  RunSetup setup;
+  setup.max_file_size = 100000;
+  Piped run = RunBatch(folder, {"-SL", "big.txt", "small.txt"}, setup);
+  EXPECT_EQ(run.code, 101);
+  EXPECT_EQ(run.err, "lindra-batch: big.pps: File too large\n");
+  EXPECT_EQ(folder.Read("big.pps"), "previous\n");
+  EXPECT_EQ(folder.Read("small.pps"), "Println \"s\"\r\n");
+  EXPECT_EQ(FilesOf(folder), (Names{"big.pps", "big.txt", "small.pps", "small.txt"}));
+  run = RunBatch(folder, {"-SL", "-o", "/dev/full", "small.txt"});
+  EXPECT_EQ(run.code, 101);
+  EXPECT_EQ(run.err, "lindra-batch: /dev/full: No space left on device\n");
+}
+
+// Ctrl-C in the middle of a file: the temporary file goes, the previous
+// output stays, and the program ends by SIGINT, so that a shell loop or a
+// make stops too.
+TEST(BatchTest, CtrlCRemovesTheTemporaryFileAndEndsBySigint) {
+  Folder folder;
+  folder.Write("out.pps", "previous\n");
+  ASSERT_EQ(mkfifo(folder.Path("in.fifo").c_str(), 0644), 0);
+  std::vector<std::string> command =
+      BatchCommand({"-SL", "-o", folder.Path("out.pps"), folder.Path("in.fifo")});
+  std::vector<char*> argv;
+  for (std::string& word : command) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    signal(SIGINT, SIG_DFL);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  const int fifo = open(folder.Path("in.fifo").c_str(), O_WRONLY);
+  ASSERT_GE(fifo, 0);
+  std::string lines;
+  while (lines.size() < 200000) lines += "a line that goes on\n";
+  ASSERT_EQ(write(fifo, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
+  // The temporary file is there once the output is open.
+  bool temporary = false;
+  for (int i = 0; i < 500 && !temporary; i++) {
+    temporary = FilesOf(folder).size() == 3;
+    if (!temporary) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(temporary);
+  kill(pid, SIGINT);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  close(fifo);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+  EXPECT_EQ(FilesOf(folder), (Names{"in.fifo", "out.pps"}));
+  EXPECT_EQ(folder.Read("out.pps"), "previous\n");
+}
+
+// A usage error: the reason and the short usage on stderr, exit code 1,
+// and no file touched.
+TEST(BatchTest, UsageErrorsEndWithOne) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {{}, "no style given"},
+      {{"a.txt"}, "no style given"},
+      {{"-X", "a.txt"}, "unknown option -X"},
+      {{"-SL"}, "no file given"},
+      {{"-SL", "-P", "a.txt"}, "give one style only"},
+      {{"-U", "<"}, "-U takes a prefix and a suffix"},
+      {{"-U", "<", ">", "a.txt"}, "-U needs -e EXT or -o OUT to name its output"},
+      {{"-SL", "-o", "x.pps", "a.txt", "b.txt"}, "-o takes one file only"},
+      {{"-SL", "-o"}, "-o takes a value"},
+      {{"-SL", "--dos", "--unix", "a.txt"}, "give --dos or --unix, not both"},
+      {{"-SL", "a.txt", "-o", "x.pps"},
+       "options go before the files: -o (put -- before a file named so)"},
+      {{"-SL", "-", "-"}, "standard input (-) can be read once only"},
+      {{"-SLX", "a.txt"}, "unknown option -SLX"},
+      {{"--SL", "a.txt"}, "unknown option --SL"},
+  };
+  for (const Case& c : cases) {
+    Folder folder;
+    folder.Write("a.txt", "a\n");
+    folder.Write("b.txt", "b\n");
+    const Piped run = RunBatch(folder, c.args);
+    EXPECT_EQ(run.code, 1) << c.reason;
+    EXPECT_EQ(run.out, "") << c.reason;
+    EXPECT_EQ(run.err.substr(0, run.err.find('\n')), std::string("lindra-batch: ") + c.reason);
+    EXPECT_NE(run.err.find("\nusage: lindra-batch STYLE"), std::string::npos) << c.reason;
+    EXPECT_EQ(FilesOf(folder), (Names{"a.txt", "b.txt"})) << c.reason;
+  }
+}
+
+TEST(BatchTest, HelpAndVersionGoToStandardOutput) {
+  Folder folder;
+  Piped run = RunBatch(folder, {"--help"});
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.out.substr(0, 46), "usage: lindra-batch STYLE [OPTION]... FILE...\n");
+  EXPECT_EQ(run.err, "");
+  run = RunBatch(folder, {"--version"});
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.out.substr(0, 13), "lindra-batch ");
+}
+
+// -v: one line a file; a name's control characters never reach the
+// terminal as they are.
+TEST(BatchTest, VerboseLinesAndNamesThatHoldControlCharacters) {
+  Folder folder;
+  folder.Write("notes.txt", "1\r\n2\r\n3\r\n");
+  folder.Write("new\nline\x1b[2J.txt", "x\n");
+  const Piped run =
+      RunBatch(folder, {"-SL", "-v", "notes.txt", "new\nline\x1b[2J.txt", "gone\n.txt"});
+  EXPECT_EQ(run.code, 2);
+  EXPECT_EQ(run.err,
+            "notes.txt -> notes.pps: 3 lines, CR LF\n"
+            "new\\x0Aline\\x1B[2J.txt -> new\\x0Aline\\x1B[2J.pps: 1 line, LF\n"
+            "lindra-batch: gone\\x0A.txt: No such file or directory\n");
+  EXPECT_EQ(folder.Read("new\nline\x1b[2J.pps"), "Println \"x\"\r\n");
+}
+
+}  // namespace
+}  // namespace batch_test

@@ -1,0 +1,135 @@
+// lindra-batch.exe under Wine: the bytes of the POSIX lindra-batch on the
+// same inputs, failures file by file, the outputs it refuses, and an
+// output put in place only when it is complete.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "wine_session.h"
+
+namespace e2e {
+namespace {
+
+std::vector<std::string> FilesOf(const Folder& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Every style, escaped and raw, by each line-end rule: the POSIX program's
+// bytes, and its -v lines with Windows' line ends.
+TEST(ExeBatchTest, EveryStyleWritesThePosixProgramsBytes) {
+  std::string every;
+  for (int b = 0; b < 256; b++) {
+    if (b != 0x1A) every += static_cast<char>(b);
+  }
+  const std::string input =
+      "it's \"q\"\x1b[0m\r\n" + every + "\nlone\rcr\r\n" + std::string(300, '\'') + "\r\nlast";
+  const std::vector<std::vector<std::string>> cases = {
+      {"-P"},
+      {"-PL", "--unix"},
+      {"-S", "--dos"},
+      {"-SL"},
+      {"-SF", "--raw"},
+      {"-SFL", "--raw", "--dos"},
+      {"-U", "<'", "\">", "-e", "out"},
+  };
+  for (const std::vector<std::string>& style : cases) {
+    Folder exe_folder, posix_folder;
+    for (const Folder* f : {&exe_folder, &posix_folder}) f->Write("in.txt", input);
+    std::vector<std::string> args = style;
+    args.insert(args.end(), {"-v", "-o", "out.txt", "in.txt"});
+    const Piped exe = RunBatchExePiped(exe_folder, args);
+    const Piped posix = RunPosixBatchPiped(posix_folder, args);
+    EXPECT_EQ(exe.code, 0) << style[0] << exe.err;
+    EXPECT_EQ(exe_folder.Read("out.txt"), posix_folder.Read("out.txt")) << style[0];
+    std::string want;
+    for (char c : posix.err) want += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    EXPECT_EQ(exe.err, want) << style[0];
+    EXPECT_EQ(FilesOf(exe_folder), (std::vector<std::string>{"in.txt", "out.txt"}));
+  }
+}
+
+TEST(ExeBatchTest, StandardStreamsAndOutputNames) {
+  Folder folder;
+  folder.Write("notes.txt", "a\r\n");
+  Piped run = RunBatchExePiped(folder, {"-PL", "-"}, "it's\n");
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(run.out, "WriteLn('it''s');\r\n");
+  run = RunBatchExePiped(folder, {"-SL", "-e", "bas", "notes.txt"});
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(folder.Read("notes.bas"), "Println \"a\"\r\n");
+  run = RunBatchExePiped(folder, {"-SL", "notes.txt"});
+  EXPECT_EQ(folder.Read("notes.pps"), "Println \"a\"\r\n");
+  // A second run replaces the output whole, and leaves nothing beside it.
+  folder.Write("notes.txt", "b\r\n");
+  run = RunBatchExePiped(folder, {"-SL", "notes.txt"});
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(folder.Read("notes.pps"), "Println \"b\"\r\n");
+  EXPECT_EQ(FilesOf(folder), (std::vector<std::string>{"notes.bas", "notes.pps", "notes.txt"}));
+}
+
+TEST(ExeBatchTest, ManyFilesWithOneFailingInTheMiddle) {
+  Folder folder;
+  folder.Write("a.txt", "a\n");
+  folder.Write("c.txt", "c\n");
+  const Piped run = RunBatchExePiped(folder, {"-SL", "a.txt", "missing.txt", "c.txt"});
+  EXPECT_EQ(run.code, 2);
+  EXPECT_EQ(run.err.rfind("lindra-batch: missing.txt: ", 0), 0u) << run.err;
+  EXPECT_EQ(folder.Read("a.pps"), "Println \"a\"\r\n");
+  EXPECT_EQ(folder.Read("c.pps"), "Println \"c\"\r\n");
+}
+
+// An input of the run, by its name or another (a link), and standard
+// output redirected to the file: refused with 5, left as they were.
+TEST(ExeBatchTest, AnOutputThatIsHeldIsRefused) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string stdout_file;
+  };
+  const Case cases[] = {
+      {{"-SL", "a.txt", "a.pps"}, ""},
+      {{"-SL", "-o", "hard.pps", "a.txt"}, ""},
+      {{"-SL", "-o", "A.TXT", "a.txt"}, ""},
+      {{"-SL", "-o", "a.txt.", "a.txt"}, ""},
+      {{"-SL", "-o", "out.pps", "a.txt"}, "out.pps"},
+  };
+  for (const Case& c : cases) {
+    Folder folder;
+    folder.Write("a.txt", "a\n");
+    folder.Write("a.pps", "keep\n");
+    folder.Write("out.pps", "keep\n");
+    link(folder.Path("a.txt").c_str(), folder.Path("hard.pps").c_str());
+    const Piped run = RunBatchExePiped(folder, c.args, "", c.stdout_file);
+    EXPECT_NE(run.code, 0) << c.args[c.args.size() - 2];
+    EXPECT_NE(run.err, "") << c.args[c.args.size() - 2];
+    EXPECT_EQ(folder.Read("a.txt"), "a\n");
+    EXPECT_EQ(folder.Read("a.pps"), "keep\n");
+    // As `> out.pps` would, the redirection itself empties it.
+    EXPECT_EQ(folder.Read("out.pps"), c.stdout_file.empty() ? "keep\n" : "");
+    EXPECT_EQ(FilesOf(folder), (std::vector<std::string>{"a.pps", "a.txt", "hard.pps", "out.pps"}));
+  }
+}
+
+TEST(ExeBatchTest, UsageErrorsEndWithOne) {
+  Folder folder;
+  folder.Write("a.txt", "a\n");
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {}, {"-X", "a.txt"}, {"-U", "<", ">", "a.txt"}, {"-SL", "-o", "x", "a.txt", "a.txt"}}) {
+    const Piped run = RunBatchExePiped(folder, args);
+    EXPECT_EQ(run.code, 1);
+    EXPECT_NE(run.err.find("usage: lindra-batch STYLE"), std::string::npos) << run.err;
+  }
+  EXPECT_EQ(FilesOf(folder), (std::vector<std::string>{"a.txt"}));
+  const Piped help = RunBatchExePiped(folder, {"--help"});
+  EXPECT_EQ(help.code, 0);
+  EXPECT_EQ(help.out.rfind("usage: lindra-batch STYLE", 0), 0u);
+}
+
+}  // namespace
+}  // namespace e2e
