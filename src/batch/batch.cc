@@ -240,6 +240,7 @@ std::string Shown(const std::string& name) {
 
 int BatchMain(const std::vector<std::string>& args) {
   platform::SetProgramName("lindra-batch");
+  batch_host::TakeStandardStreams();
   Options options;
   const std::string wrong = ParseOptions(args, &options);
   if (!wrong.empty()) {
