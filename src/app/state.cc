@@ -5,7 +5,6 @@ String OutName;
 TextFile InFile;
 TextFile OutFile;
 bool InputOk = false;
-String Line;
 uint64_t LineCount = 0;
 int16_t SpinCount = 0;
 uint16_t PosCol = 0;

@@ -61,6 +61,16 @@ Lines ModelLines(const std::string& bytes, LineRule rule = kLinesDos, uint64_t* 
   return lines;
 }
 
+// The bytes of a file, read in large pieces (a byte at a time is slow
+// under the sanitizers, and the outputs here are large).
+std::string ReadFile(const std::string& path) {
+  std::string bytes;
+  std::ifstream in(path, std::ios::binary);
+  char piece[1 << 16];
+  while (in.read(piece, sizeof piece) || in.gcount() > 0) bytes.append(piece, in.gcount());
+  return bytes;
+}
+
 // A line of n bytes that differ from their neighbours, with no line end.
 std::string Text(size_t n, char first = 'a') {
   std::string text;
@@ -115,10 +125,7 @@ class TextFileTest : public ::testing::TestWithParam<BufferIndex> {
   }
 
   void Put(const std::string& bytes) { std::ofstream(dir_ + "/file", std::ios::binary) << bytes; }
-  std::string Got() {
-    std::ifstream in(dir_ + "/file", std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  std::string Got() { return ReadFile(dir_ + "/file"); }
 
   // Every line of the file, read the way the conversion reads; no more
   // lines than bytes, should the reader stop moving on.
@@ -161,8 +168,7 @@ class TextFileTest : public ::testing::TestWithParam<BufferIndex> {
     CloseFile(file_);
     CloseFile(out);
     EXPECT_EQ(IOResultCode(), 0);
-    std::ifstream in(dir_ + "/out", std::ios::binary);
-    std::string got(std::istreambuf_iterator<char>(in), {});
+    std::string got = ReadFile(dir_ + "/out");
     unlink((dir_ + "/out").c_str());
     return got;
   }
@@ -192,8 +198,7 @@ class TextFileTest : public ::testing::TestWithParam<BufferIndex> {
     CloseFile(file_);
     CloseFile(out);
     EXPECT_EQ(IOResultCode(), 0);
-    std::ifstream in(dir_ + "/out", std::ios::binary);
-    std::string got(std::istreambuf_iterator<char>(in), {});
+    std::string got = ReadFile(dir_ + "/out");
     unlink((dir_ + "/out").c_str());
     return got;
   }
@@ -387,9 +392,10 @@ void TextFileTest::ConvertsEveryLine(const std::string& prefix, const std::strin
       CloseFile(out);
       ASSERT_EQ(IOResultCode(), 0);
       std::string expected;
-      for (const std::string& l : ModelLines(bytes)) expected += prefix + l + suffix + "\r\n";
-      std::ifstream in(dir_ + "/out", std::ios::binary);
-      ASSERT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), expected)
+      for (const std::string& l : ModelLines(bytes)) {
+        expected.append(prefix).append(l).append(suffix).append("\r\n");
+      }
+      ASSERT_TRUE(ReadFile(dir_ + "/out") == expected)
           << "lead " << lead << ", lines of " << n << ", prefix of " << prefix.size();
     }
   }

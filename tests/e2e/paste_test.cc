@@ -133,12 +133,13 @@ TEST_F(PasteTest, APasteWithAKeyThatCannotBeTakenIsDroppedWhole) {
 TEST_F(PasteTest, WithoutBracketsTheRestOfARefusedBurstIsDroppedUpToItsPause) {
   struct Case {
     const char* name;
-    int keys;       // keys sent 30 ms apart after the refused one
-    int signal_at;  // a SIGCONT after this many of them; -1: none
+    int keys;          // keys sent after the refused one
+    int gap_ms;        // between them
+    int signal_every;  // a SIGCONT after every so many of them; 0: none
   };
   const Case cases[] = {
-      {"a burst longer than 2 s", 90, -1},
-      {"a continue in the middle", 20, 5},
+      {"a burst longer than 2 s", 180, 15, 0},
+      {"continues in the middle", 20, 30, 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -146,8 +147,8 @@ TEST_F(PasteTest, WithoutBracketsTheRestOfARefusedBurstIsDroppedUpToItsPause) {
     auto term = AtSecondPrompt(folder, "report.txt");
     term->Send("report€");
     for (int i = 0; i < c.keys; i++) {
-      if (i == c.signal_at) term->Signal(SIGCONT);
-      term->SendInPieces({"x"}, 30);
+      if (c.signal_every > 0 && i % c.signal_every == c.signal_every - 1) term->Signal(SIGCONT);
+      term->SendInPieces({"x"}, c.gap_ms);
     }
     term->Send(".txt\r");
     ASSERT_TRUE(term->WaitFor([&] { return Bells(*term) == 1; })) << term->ScreenText();

@@ -6,7 +6,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <memory>
+
 #include "platform/held_files.h"
+#include "platform/hosted/block_writer.h"
 #include "platform/hosted/dos_files.h"
 #include "platform/hosted/growing_storage.h"
 #include "platform/pc.h"
@@ -31,9 +34,14 @@ struct Handle {
   bool device = false;
   std::string name;
   // A failure not yet reported (reading), or one that has spoiled the file
-  // (writing: later writes and the close report it again).
+  // (writing: later writes and the close report it again).  With a writer,
+  // read only once it has written the block it was handed.
   uint16_t error = 0;
   int error_errno = 0;
+  // A disk file's blocks from its second on are written by a thread of
+  // their own while the program goes on (a file of one block starts none).
+  bool wrote = false;
+  std::unique_ptr<BlockWriter> writer;
 };
 
 Handle g_handles[kMaxHandles];
@@ -156,12 +164,12 @@ int OpenRetrying(const char* name, int flags, mode_t mode) {
 }
 
 // One host read() or write() of a handle, retried after a signal; the
-// activity hook runs after every host call.
-ssize_t Transfer(int index, bool writing, uint8_t* data, size_t n) {
+// activity hook runs after every host call of the program's own thread.
+ssize_t Transfer(int index, bool writing, uint8_t* data, size_t n, bool own_thread = true) {
   for (;;) {
     ssize_t moved = g_transfer(kFirstHandle + index, writing, g_handles[index].fd, data, n);
     int saved = errno;
-    if (g_activity_hook != nullptr) g_activity_hook();
+    if (own_thread && g_activity_hook != nullptr) g_activity_hook();
     errno = saved;
     if (moved >= 0 || errno != EINTR) return moved;
   }
@@ -178,16 +186,41 @@ uint16_t Report(const Handle& h) { return Fail(h.name, h.error, h.error_errno); 
 
 // Writes n bytes at data.  A write that stores nothing, with no reason
 // given, is a full disk.
-uint16_t WriteOut(int index, const uint8_t* data, size_t n) {
+uint16_t WriteOut(int index, const uint8_t* data, size_t n, bool own_thread = true) {
   Handle& h = g_handles[index];
   size_t done = 0;
   while (done < n) {
-    ssize_t moved = Transfer(index, true, const_cast<uint8_t*>(data) + done, n - done);
+    ssize_t moved = Transfer(index, true, const_cast<uint8_t*>(data) + done, n - done, own_thread);
     if (moved < 0) return Remember(h, DosErrorFromErrno(errno), errno);
     if (moved == 0) return Remember(h, kDosDiskFull, ENOSPC);
     done += static_cast<size_t>(moved);
   }
   return 0;
+}
+
+// The blocks of a handle that its writer writes, on the writer's thread.
+// A write that stores nothing, with no reason given, is a full disk.
+WriteFailure WriteOnItsThread(void* context, const uint8_t* data, size_t n) {
+  const int index = static_cast<int>(reinterpret_cast<intptr_t>(context));
+  size_t done = 0;
+  while (done < n) {
+    ssize_t moved = Transfer(index, true, const_cast<uint8_t*>(data) + done, n - done, false);
+    if (moved < 0) return WriteFailure{DosErrorFromErrno(errno), errno};
+    if (moved == 0) return WriteFailure{kDosDiskFull, ENOSPC};
+    done += static_cast<size_t>(moved);
+  }
+  return WriteFailure{};
+}
+
+// The ring of a handle's writer: eight blocks.
+constexpr size_t kWriterRing = 8 * size_t{kFileBlock};
+
+// Takes a failure of a handle's writer onto the handle; with drain, once
+// every block handed over is written.
+void Settle(Handle& h, bool drain) {
+  if (!h.writer || h.error != 0) return;
+  const WriteFailure failure = drain ? h.writer->Drain() : h.writer->Failure();
+  if (failure.dos != 0) Remember(h, failure.dos, failure.error);
 }
 
 void Release(Handle& h) { h = Handle(); }
@@ -337,12 +370,28 @@ uint16_t FileRead(uint16_t handle, uint8_t* buffer, uint32_t count, uint32_t* go
   return error;
 }
 
+// From a disk file's second block on, the block goes to its writer and the
+// call returns at once: a failure of it is told by a later write or the
+// close, and nothing handed over after it is written.
 uint16_t FileWrite(uint16_t handle, const uint8_t* buffer, uint32_t count, uint32_t* written) {
   *written = 0;
   Handle* h = Lookup(handle);
   if (h == nullptr) return BadHandle(handle);
   if (h->mode != Mode::kWriting) return Fail(h->name, kDosAccessDenied, EBADF);
-  if (h->error != 0 || WriteOut(handle - kFirstHandle, buffer, count) != 0) return Report(*h);
+  const int index = handle - kFirstHandle;
+  Settle(*h, false);
+  if (h->error != 0) return Report(*h);
+  if (h->wrote && !h->device && !h->writer) {
+    h->writer =
+        BlockWriter::Start(WriteOnItsThread, reinterpret_cast<void*>(intptr_t{index}), kWriterRing);
+  }
+  if (h->writer && count <= kWriterRing / 2) {
+    h->writer->Hand(buffer, count);
+    if (g_activity_hook != nullptr) g_activity_hook();
+  } else if (WriteOut(index, buffer, count) != 0) {
+    return Report(*h);
+  }
+  h->wrote = true;
   *written = count;
   return 0;
 }
@@ -353,6 +402,7 @@ uint16_t FileClose(uint16_t handle) {
   if (h == nullptr) return BadHandle(handle);
   uint16_t error = 0;
   int error_errno = 0;
+  Settle(*h, true);
   if (h->mode == Mode::kWriting) {
     error = h->error;
     error_errno = h->error_errno;
@@ -423,6 +473,7 @@ void SetFileTransferForTest(FileTransfer transfer) {
 
 void ResetFilesForTest() {
   for (Handle& h : g_handles) {
+    h.writer.reset();
     if (h.mode != Mode::kClosed) close(h.fd);
     Release(h);
   }

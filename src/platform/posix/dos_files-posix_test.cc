@@ -457,13 +457,58 @@ TEST_F(DosFilesTest, WriteFaultKeepsWhatWasStoredAndFailsWithItsNumber) {
     uint16_t handle;
     ASSERT_EQ(0, FileCreate(Path("out"), &handle));
     SetFileFaultForTest(handle, FileFaultOp::kWrite, 70000, c.error);
-    // The first block fits; the second is cut short, and the close fails
-    // as it did.
-    EXPECT_EQ(c.dos, WriteAll(handle, bytes, kFileBlock));
+    // The first block fits; the second is cut short on the writer's
+    // thread, and the close tells the failure.
+    EXPECT_EQ(0, WriteAll(handle, bytes, kFileBlock));
     EXPECT_EQ(c.dos, FileClose(handle));
     EXPECT_EQ(Path("out") + ": " + Reason(c.error), LastFileFailure());
     SetFileFaultForTest(kAnyFileHandle, FileFaultOp::kWrite, 0, 0);
     EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 70000), HostFile("out"));
+  }
+}
+
+// The blocks of a disk file after its first are written on a thread of
+// their own while the program goes on: a write that fails there is told by
+// a later write of the program, each write after it fails the same way,
+// the close too, and nothing handed over behind the failed write reaches
+// the file.  The file holds every byte before the failure, in order.
+TEST_F(DosFilesTest, AFailedWriteOfTheWriterIsToldByALaterWriteAndTheClose) {
+  const std::vector<uint8_t> bytes = Pattern(64 * kFileBlock);
+  const long kFailAt = 5 * kFileBlock + 1234;
+  uint16_t handle;
+  ASSERT_EQ(0, FileCreate(Path("out"), &handle));
+  SetFileFaultForTest(handle, FileFaultOp::kWrite, kFailAt, ENOSPC);
+  size_t told_at = bytes.size();
+  for (size_t at = 0; at < bytes.size(); at += kFileBlock) {
+    uint32_t written = 0;
+    const uint16_t e = FileWrite(handle, bytes.data() + at, kFileBlock, &written);
+    if (e != 0) {
+      EXPECT_EQ(101, e);
+      told_at = at;
+      break;
+    }
+  }
+  EXPECT_GT(told_at, static_cast<size_t>(kFailAt)) << "told before the write failed";
+  EXPECT_LT(told_at, bytes.size()) << "a write tells it before the ring has gone round many times";
+  uint32_t written = 0;
+  EXPECT_EQ(101, FileWrite(handle, bytes.data(), kFileBlock, &written));
+  EXPECT_EQ(0u, written);
+  EXPECT_EQ(101, FileClose(handle));
+  EXPECT_EQ(Path("out") + ": " + Reason(ENOSPC), LastFileFailure());
+  SetFileFaultForTest(kAnyFileHandle, FileFaultOp::kWrite, 0, 0);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + kFailAt), HostFile("out"));
+}
+
+// What a disk file's writer writes arrives whole and in order, whatever
+// the size of the writes.
+TEST_F(DosFilesTest, TheWriterWritesEveryByteInOrder) {
+  const std::vector<uint8_t> bytes = Pattern(40 * kFileBlock + 777);
+  for (const uint32_t chunk : {kFileBlock, kFileBlock / 2 + 3, uint32_t{100}}) {
+    uint16_t handle;
+    ASSERT_EQ(0, FileCreate(Path("out"), &handle));
+    EXPECT_EQ(0, WriteAll(handle, bytes, chunk));
+    EXPECT_EQ(0, FileClose(handle));
+    EXPECT_TRUE(std::string(bytes.begin(), bytes.end()) == HostFile("out")) << chunk;
   }
 }
 

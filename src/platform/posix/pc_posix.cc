@@ -134,6 +134,7 @@ class RedirectedInput : public KeySource {
  public:
   uint16_t Read() override {
     for (;;) {
+      ActOnResume();
       if (BreakHit()) return 0;
       uint16_t key;
       switch (keys_.Next(&key)) {

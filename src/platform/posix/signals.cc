@@ -155,7 +155,6 @@ void ActOnResume() {
 }
 
 InputWait WaitForInput(int fd, int timeout_ms, bool wake_on_break) {
-  ActOnResume();  // a stop and a continue end a wait: what was shown is drawn anew first
   pollfd watched = {fd, POLLIN, 0};
   int result = -1;
   if (!wake_on_break) {

@@ -32,8 +32,8 @@ void ActOnResume();
 // (-1: no limit).  With wake_on_break a Ctrl-C that comes just before the
 // wait still ends it at once (the break flag is tested while SIGINT is
 // blocked, and the wait unblocks it).  A stop and a continue, a resized
-// window and the other caught signals end it as kInterrupted.  After a
-// stop and a continue, the resume action runs first (ActOnResume).
+// window and the other caught signals end it as kInterrupted; the caller
+// then runs ActOnResume where it may draw anew (never while it drops keys).
 enum class InputWait { kReady, kTimeout, kInterrupted, kFailed };
 InputWait WaitForInput(int fd, int timeout_ms, bool wake_on_break);
 

@@ -41,7 +41,7 @@ void TerminalKeys::TakeTypedAhead() {
 
 uint16_t TerminalKeys::Read() {
   for (;;) {
-    ActOnResume();  // also before keys that wait already: they echo on what is drawn anew
+    ActOnResume();  // a stop and a continue end the wait with EINTR
     if (BreakHit()) return 0;
     if (keys_.empty() && at_end_ && decoder_.pending()) decoder_.Timeout(keys_);
     if (!keys_.empty()) {
@@ -85,6 +85,7 @@ void TerminalKeys::Flush() {
   // A paste that is still open when the terminal pauses came with the keys
   // dropped: it is dropped too, whenever its end comes.
   if (decoder_.in_paste()) decoder_.DropPaste();
+  keys_.clear();
 }
 
 bool TerminalKeys::QueryCursorPosition(int out_fd, int timeout_ms, int* col, int* row) {
@@ -103,13 +104,13 @@ bool TerminalKeys::QueryCursorPosition(int out_fd, int timeout_ms, int* col, int
 }
 
 void TerminalKeys::DrainAnswers(int timeout_ms) {
-  WaitForAnswers(timeout_ms);
+  WaitForAnswers(timeout_ms, true);
   keys_.clear();  // the program is ending: nobody reads them
 }
 
-bool TerminalKeys::WaitForAnswers(int timeout_ms) {
+bool TerminalKeys::WaitForAnswers(int timeout_ms, bool paste_too) {
   const long long deadline = NowMs() + timeout_ms;
-  while (decoder_.answers_awaited() > 0) {
+  while (decoder_.answers_awaited() > 0 || (paste_too && decoder_.in_paste())) {
     const long long left = deadline - NowMs();
     // An answer split in pieces is still taken whole within the wait: an
     // early end would make its rest ("1R") typed keys.

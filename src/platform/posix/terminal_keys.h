@@ -31,8 +31,9 @@ class TerminalKeys : public KeySource {
   // typed meanwhile are kept.  Returns 0-based values; col and row are left
   // as they were when there is no answer.
   bool QueryCursorPosition(int out_fd, int timeout_ms, int* col, int* row);
-  // Before the program ends: waits a little for an answer still awaited, so
-  // that the shell never finds it in its input.
+  // Before the program ends: waits a little for an answer still awaited and
+  // for the end of a paste still open, so that the shell never finds them
+  // in its input.
   void DrainAnswers(int timeout_ms);
 
  private:
@@ -45,8 +46,9 @@ class TerminalKeys : public KeySource {
   // Reads and decodes what the terminal has sent; false when it has hung up.
   bool ReadSome();
   void Decode(const uint8_t* bytes, size_t length);
-  // Reads until no position answer is awaited; false on timeout or end.
-  bool WaitForAnswers(int timeout_ms);
+  // Reads until no position answer is awaited (and, with paste_too, no
+  // paste is open); false on timeout or end.
+  bool WaitForAnswers(int timeout_ms, bool paste_too = false);
 
   int fd_;
   bool at_end_ = false;

@@ -125,11 +125,11 @@ TEST_F(PipeKeyboardTest, FlushDropsABurstUpToItsPause) {
   const int writer_fd = input_[1];
   const pthread_t reader = pthread_self();
   std::thread typist([writer_fd, reader] {
-    // 3 s of keys 30 ms apart, a signal now and then, then a pause.
+    // Keys 10 ms apart for a second, a signal now and then, then a pause.
     for (int i = 0; i < 100; i++) {
       WriteTo(writer_fd, "x\r");
       if (i % 10 == 5) pthread_kill(reader, SIGWINCH);
-      usleep(30 * 1000);
+      usleep(10 * 1000);
     }
     usleep(300 * 1000);
     WriteTo(writer_fd, "k");
@@ -232,6 +232,20 @@ TEST_F(PipeKeyboardTest, DrainReadsAnAwaitedAnswer) {
   EXPECT_FALSE(keyboard.QueryCursorPosition(output_[1], kNoAnswerWaitMs, &col, &row));
   WriteTo(input_[1], "k\x1b[3;4R");
   keyboard.DrainAnswers(kAnswerWaitMs);
+  EXPECT_FALSE(Readable(input_[0]));  // nothing left for the shell
+}
+
+TEST_F(PipeKeyboardTest, DrainReadsAPasteStillOpenToItsEnd) {
+  TerminalKeys keyboard(input_[0]);
+  WriteTo(input_[1], "k\x1b[200~in.txt");
+  EXPECT_EQ(keyboard.Read(), 'k');
+  const int writer_fd = input_[1];
+  std::thread paster([writer_fd] {
+    usleep(20000);
+    WriteTo(writer_fd, "\r\x1b[201~");
+  });
+  keyboard.DrainAnswers(kAnswerWaitMs);
+  paster.join();
   EXPECT_FALSE(Readable(input_[0]));  // nothing left for the shell
 }
 
