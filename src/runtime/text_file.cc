@@ -299,8 +299,8 @@ bool ConvertOneLine(TextFile& in, TextFile& out, const Conversion& c, bool* cut)
   return true;
 }
 
-void Open(TextFile& f, const String& name, FileMode mode, LineRule rule, BufferIndex size) {
-  f.name = name;
+// A file with nothing read or written yet, not open.
+void Reset(TextFile& f, LineRule rule, BufferIndex size) {
   f.size = size;
   f.pos = 0;
   f.end = 0;
@@ -312,6 +312,11 @@ void Open(TextFile& f, const String& name, FileMode mode, LineRule rule, BufferI
   f.notes = ReadNotes();
   f.notes.ended = rule != kLinesDos;
   f.mode = kFileClosed;
+}
+
+void Open(TextFile& f, const String& name, FileMode mode, LineRule rule, BufferIndex size) {
+  f.name = name;
+  Reset(f, rule, size);
   uint16_t error = mode == kFileReading ? DosOpen(name.text, name.length, &f.handle)
                                         : DosCreate(name.text, name.length, &f.handle);
   if (error != 0) {
@@ -329,6 +334,13 @@ void OpenForReading(TextFile& f, const String& name, LineRule rule, BufferIndex 
 
 void CreateForWriting(TextFile& f, const String& name, BufferIndex size) {
   Open(f, name, kFileWriting, kLinesDos, size);
+}
+
+void UseHandle(TextFile& f, uint16_t handle, FileMode mode, LineRule rule, BufferIndex size) {
+  f.name.length = 0;
+  Reset(f, rule, size);
+  f.handle = handle;
+  f.mode = mode;
 }
 
 bool AtEndOfFileRefilling(TextFile& f) {

@@ -100,6 +100,11 @@ void OpenForReading(TextFile& f, const String& name, LineRule rule = kLinesDos,
                     BufferIndex size = kFileBufferSize);
 // Creates the file, or empties an existing one.
 void CreateForWriting(TextFile& f, const String& name, BufferIndex size = kFileBufferSize);
+// Reads or writes through a handle that the host has opened already, as
+// the two above do once they have opened theirs: nothing read or written
+// yet.  The name is left empty.
+void UseHandle(TextFile& f, uint16_t handle, FileMode mode, LineRule rule = kLinesDos,
+               BufferIndex size = kFileBufferSize);
 
 // True when no byte is left or the next byte is Ctrl-Z; consumes nothing.
 bool AtEndOfFileRefilling(TextFile& f);

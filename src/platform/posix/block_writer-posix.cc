@@ -1,12 +1,10 @@
-#include <pthread.h>
-#include <signal.h>
-
 #include <condition_variable>
 #include <mutex>
 #include <new>
 #include <thread>
 
 #include "platform/hosted/block_writer.h"
+#include "platform/posix/quiet_thread.h"
 
 namespace host {
 
@@ -80,19 +78,8 @@ std::unique_ptr<BlockWriter> BlockWriter::Start(WriteFunction write, void* conte
   state->size = ring;
   state->ring.reset(new (std::nothrow) uint8_t[ring]);
   if (!state->ring) return nullptr;
-  // The thread starts with every signal blocked, which it inherits: the
-  // handlers and the waits that signals end belong to the program's thread.
-  sigset_t all, before;
-  sigfillset(&all);
-  pthread_sigmask(SIG_SETMASK, &all, &before);
-  bool started = true;
-  try {
-    State* s = state.get();
-    state->thread = std::thread([s] { s->Run(); });
-  } catch (...) {
-    started = false;
-  }
-  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  State* s = state.get();
+  const bool started = StartQuietThread(&state->thread, [s] { s->Run(); });
   if (!started) return nullptr;
   return std::unique_ptr<BlockWriter>(new BlockWriter(std::move(state)));
 }

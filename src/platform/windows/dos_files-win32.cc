@@ -1,7 +1,10 @@
 #include <string.h>
 #include <windows.h>
 
+#include <memory>
+
 #include "platform/held_files.h"
+#include "platform/hosted/block_writer.h"
 #include "platform/hosted/dos_files.h"
 #include "platform/hosted/growing_storage.h"
 #include "platform/hosted/host_errors.h"
@@ -40,6 +43,12 @@ struct Handle {
   HANDLE file = INVALID_HANDLE_VALUE;
   std::u16string name;
   bool open() const { return file != INVALID_HANDLE_VALUE; }
+  // A disk file's blocks from its second on are written by a thread of
+  // their own while the program goes on (a file of one block starts none);
+  // a failed write there is told by a later write and the close.
+  bool wrote = false;
+  WriteFailure failure;
+  std::unique_ptr<BlockWriter> writer;
 };
 
 platform::HeldFiles<FileIdentity, GrowingStorage<platform::HeldFile<FileIdentity>>> held;
@@ -161,7 +170,9 @@ uint16_t OpenInto(const std::u16string& name, DWORD access, DWORD disposition, i
     CloseHandle(file);
     return FailWith(name, ERROR_ACCESS_DENIED);
   }
-  handles[*index] = Handle{file, name};
+  handles[*index] = Handle();
+  handles[*index].file = file;
+  handles[*index].name = name;
   return 0;
 }
 
@@ -235,15 +246,61 @@ uint16_t FileRead(uint16_t handle, uint8_t* buffer, uint32_t count, uint32_t* go
   return 0;
 }
 
+namespace {
+
+// The ring of a handle's writer: eight blocks.
+constexpr size_t kWriterRing = 8 * size_t{kFileBlock};
+
+// Writes all n bytes, or tells why not: a write that stores fewer is a
+// full disk.
+WriteFailure WriteWhole(HANDLE file, const uint8_t* data, size_t n) {
+  DWORD moved = 0;
+  if (!WriteFile(file, data, static_cast<DWORD>(n), &moved, nullptr)) {
+    const DWORD code = GetLastError();
+    return WriteFailure{DosErrorFromWindows(code), static_cast<int>(code)};
+  }
+  if (moved < n) return WriteFailure{DosErrorFromWindows(ERROR_DISK_FULL), ERROR_DISK_FULL};
+  return WriteFailure{};
+}
+
+// The blocks of a handle that its writer writes, on the writer's thread.
+WriteFailure WriteOnItsThread(void* context, const uint8_t* data, size_t n) {
+  return WriteWhole(static_cast<HANDLE>(context), data, n);
+}
+
+// Takes a failure of a handle's writer onto the handle; with drain, once
+// every block handed over is written.
+void Settle(Handle& h, bool drain) {
+  if (!h.writer || h.failure.dos != 0) return;
+  h.failure = drain ? h.writer->Drain() : h.writer->Failure();
+}
+
+uint16_t Report(const Handle& h) { return FailWith(h.name, static_cast<DWORD>(h.failure.error)); }
+
+}  // namespace
+
 uint16_t FileWrite(uint16_t handle, const uint8_t* buffer, uint32_t count, uint32_t* written) {
   *written = 0;
   Handle* h = Lookup(handle);
   if (h == nullptr) return BadHandle(handle);
+  Settle(*h, false);
+  if (h->failure.dos != 0) return Report(*h);
+  if (h->wrote && !h->writer && GetFileType(h->file) == FILE_TYPE_DISK) {
+    h->writer = BlockWriter::Start(WriteOnItsThread, h->file, kWriterRing);
+  }
+  if (h->writer && count <= kWriterRing / 2) {
+    h->writer->Hand(buffer, count);
+    Activity();
+    h->wrote = true;
+    *written = count;
+    return 0;
+  }
   DWORD moved = 0;
   const BOOL ok = WriteFile(h->file, buffer, count, &moved, nullptr);
   const DWORD code = ok ? 0 : GetLastError();
   Activity();
   *written = moved;
+  h->wrote = true;
   if (!ok) return FailWith(h->name, code);
   if (moved < count) return FailWith(h->name, ERROR_DISK_FULL);
   return 0;
@@ -252,11 +309,15 @@ uint16_t FileWrite(uint16_t handle, const uint8_t* buffer, uint32_t count, uint3
 uint16_t FileClose(uint16_t handle) {
   Handle* h = Lookup(handle);
   if (h == nullptr) return BadHandle(handle);
+  Settle(*h, true);
+  h->writer.reset();
+  const WriteFailure failure = h->failure;
   const BOOL ok = CloseHandle(h->file);
   const DWORD code = ok ? 0 : GetLastError();
   std::u16string name = h->name;
   *h = Handle();
   held.Release(handle);
+  if (failure.dos != 0) return FailWith(name, static_cast<DWORD>(failure.error));
   return ok ? 0 : FailWith(name, code);
 }
 
@@ -312,6 +373,7 @@ void SetFileActivityHook(void (*hook)()) { activity_hook = hook; }
 
 void ResetFilesForTest() {
   for (Handle& h : handles) {
+    h.writer.reset();
     if (h.open()) CloseHandle(h.file);
     h = Handle();
   }
