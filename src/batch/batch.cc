@@ -29,6 +29,7 @@ TextFile g_out;
 constexpr uint32_t kLinesPerLook = 4096;
 constexpr uint64_t kProgressAfterMs = 500;
 constexpr uint64_t kProgressEveryMs = 100;
+constexpr size_t kLongestShownName = 32;
 
 // One line on standard error after the program's name.
 void Tell(const std::string& text) {
@@ -83,8 +84,14 @@ class Progress {
     } else {
       snprintf(figures, sizeof figures, "%llu lines", static_cast<unsigned long long>(lines));
     }
-    batch_host::WriteStandardError("\r" + std::string(platform::ProgramName()) + ": " +
-                                   Shown(name_) + ": " + figures + "\x1b[K");
+    // Short enough for one row of a narrow terminal, so that the line is
+    // drawn again over itself.
+    std::string name = Shown(name_);
+    if (name.size() > kLongestShownName) {
+      name = "..." + name.substr(name.size() - (kLongestShownName - 3));
+    }
+    batch_host::WriteStandardError("\r" + std::string(platform::ProgramName()) + ": " + name +
+                                   ": " + figures + "\x1b[K");
     shown_ = true;
     batch_host::NoteProgressLine(true);
   }
@@ -240,6 +247,7 @@ std::string Shown(const std::string& name) {
 
 int BatchMain(const std::vector<std::string>& args) {
   platform::SetProgramName("lindra-batch");
+  batch_host::TakeStandardStreams();
   Options options;
   const std::string wrong = ParseOptions(args, &options);
   if (!wrong.empty()) {

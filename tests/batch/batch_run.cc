@@ -51,6 +51,7 @@ e2e::Piped Run(const e2e::Folder& folder, std::vector<std::string> command, cons
     }
     dup2(err[1], 2);
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+    if (setup.close_stdout) close(1);
     umask(setup.umask);
     if (setup.max_file_size > 0) {
       // Past the limit a write fails as on a full disk; the program itself

@@ -19,8 +19,9 @@ struct RunSetup {
   std::string input_file;   // else standard input is this file of the folder
   std::string output_file;  // standard output to this file of the folder (else a pipe)
   mode_t umask = 022;
-  long max_file_size = 0;  // RLIMIT_FSIZE in bytes, 0 for none: a disk that fills
-  bool as_nobody = false;  // as user and group 65534 (the caller must be root)
+  long max_file_size = 0;     // RLIMIT_FSIZE in bytes, 0 for none: a disk that fills
+  bool close_stdout = false;  // standard output closed
+  bool as_nobody = false;     // as user and group 65534 (the caller must be root)
 };
 
 // lindra-batch, started in folder.

@@ -415,6 +415,22 @@ TEST(BatchTest, AnOutputThatIsHeldIsRefused) {
   EXPECT_EQ(RunBatch(folder, {"-SL", "-o", "/dev/null", "a.txt"}).code, 0);
 }
 
+// A closed standard output is no output, and no file takes its place
+// meanwhile: an input opened then would have its number.
+TEST(BatchTest, AClosedStandardOutputIsNoOutput) {
+  Folder folder;
+  folder.Write("a.txt", "a\n");
+  RunSetup setup;
+  setup.close_stdout = true;
+  Piped run = RunBatch(folder, {"-SL", "-o", "-", "a.txt"}, setup);
+  EXPECT_EQ(run.code, 162);
+  EXPECT_EQ(run.err, "lindra-batch: standard output: Bad file descriptor\n");
+  EXPECT_EQ(folder.Read("a.txt"), "a\n");
+  run = RunBatch(folder, {"-SL", "a.txt"}, setup);
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(folder.Read("a.pps"), "Println \"a\"\r\n");
+}
+
 // A symbolic link to a file that is no input: the file it names gets the
 // new output, and the link stays a link.
 TEST(BatchTest, AnOutputByALinkReplacesTheFileItNames) {

@@ -116,6 +116,20 @@ TEST(ExeBatchTest, AnOutputThatIsHeldIsRefused) {
   }
 }
 
+// A read-only file is not replaced, though its folder would let a new file
+// take its place.
+TEST(ExeBatchTest, AReadOnlyOutputIsLeftAsItWas) {
+  Folder folder;
+  folder.Write("a.txt", "a\n");
+  folder.Write("a.pps", "old\n");
+  chmod(folder.Path("a.pps").c_str(), 0444);
+  const Piped run = RunBatchExePiped(folder, {"-SL", "a.txt"});
+  EXPECT_EQ(run.code, 5);
+  EXPECT_EQ(run.err.rfind("lindra-batch: a.pps: ", 0), 0u) << run.err;
+  EXPECT_EQ(folder.Read("a.pps"), "old\n");
+  EXPECT_EQ(FilesOf(folder), (std::vector<std::string>{"a.pps", "a.txt"}));
+}
+
 TEST(ExeBatchTest, UsageErrorsEndWithOne) {
   Folder folder;
   folder.Write("a.txt", "a\n");

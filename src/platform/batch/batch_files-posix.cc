@@ -1,4 +1,5 @@
 #include <errno.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -7,11 +8,18 @@
 
 #include "platform/batch/batch_files.h"
 #include "platform/hosted/replace_file.h"
+#include "platform/posix/standard_streams.h"
 
 namespace batch_host {
 namespace {
 
 volatile sig_atomic_t g_progress_shown = 0;
+// Standard input and output as the program was given them: -1 for one
+// that was closed.
+int g_stdin = STDIN_FILENO;
+int g_stdout = STDOUT_FILENO;
+
+bool IsClosed(int fd) { return fcntl(fd, F_GETFD) == -1 && errno == EBADF; }
 
 // Ends the program as the signal would have, once the temporary file is
 // gone and the progress line erased: only what a handler may call.
@@ -56,8 +64,17 @@ std::vector<std::string> Arguments(int argc, const void* argv) {
   return args;
 }
 
-intptr_t StandardInput() { return STDIN_FILENO; }
-intptr_t StandardOutput() { return STDOUT_FILENO; }
+void TakeStandardStreams() {
+  if (IsClosed(STDIN_FILENO)) g_stdin = -1;
+  if (IsClosed(STDOUT_FILENO)) g_stdout = -1;
+  // /dev/null in their place; a failure to open it leaves them closed, and
+  // a file may then take one of their numbers: the run goes on all the
+  // same, and the held-files rule keeps it from writing there.
+  host::OpenClosedStandardStreams();
+}
+
+intptr_t StandardInput() { return g_stdin; }
+intptr_t StandardOutput() { return g_stdout; }
 
 uint64_t SizeOfFile(const std::string& name) {
   struct stat st;

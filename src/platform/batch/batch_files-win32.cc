@@ -55,6 +55,10 @@ std::vector<std::string> Arguments(int argc, const void* argv) {
   return args;
 }
 
+// A stream that Windows does not give is no handle: its reads and writes
+// fail.
+void TakeStandardStreams() {}
+
 intptr_t StandardInput() { return reinterpret_cast<intptr_t>(GetStdHandle(STD_INPUT_HANDLE)); }
 intptr_t StandardOutput() { return reinterpret_cast<intptr_t>(GetStdHandle(STD_OUTPUT_HANDLE)); }
 

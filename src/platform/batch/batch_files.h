@@ -19,6 +19,11 @@ namespace batch_host {
 // The program's arguments after its name, as UTF-8 on every host.
 std::vector<std::string> Arguments(int argc, const void* argv);
 
+// First of all, before any file is opened: a standard stream that is
+// closed gets a stand-in, so that no file the program opens takes its
+// number, and stays closed to the program (reading or writing it fails).
+void TakeStandardStreams();
+
 // ---- Files ------------------------------------------------------------------
 
 // A DOS handle for a host descriptor that is open already (a POSIX file

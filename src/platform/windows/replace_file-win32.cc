@@ -66,6 +66,11 @@ uint16_t FileReplacement::Inspect(const std::string& target) {
   if (disk && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     return Fail(kDosAccessDenied, Reason(ERROR_ACCESS_DENIED));
   }
+  // A read-only file is not replaced, though its folder would let a new
+  // file take its place.
+  if (disk && (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    return Fail(kDosAccessDenied, Reason(ERROR_ACCESS_DENIED));
+  }
   kind_ = disk ? TargetKind::kRegular : TargetKind::kOther;
   return 0;
 }
