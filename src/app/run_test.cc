@@ -158,7 +158,7 @@ TEST_F(ConvertTest, SpinnerAndCountStayExactAroundCutLines) {
   } cases[] = {{50, 7, ' '},    {51, 51, '|'}, {101, 3, '\\'}, {200, 1, '-'},
                {201, 200, '/'}, {252, 5, '|'}, {402, 2, '/'}};
   for (const Case& c : cases) {
-    host::HostStartForTest(80, 25, "", "");
+    Restart();
     std::string input, expected;
     for (int i = 1; i <= c.lines; i++) {
       const std::string line = i % c.cut_every == 0 ? Repeat('c', 300) : "x";
@@ -168,7 +168,7 @@ TEST_F(ConvertTest, SpinnerAndCountStayExactAroundCutLines) {
     EXPECT_EQ(Convert(input, "<", ">"), expected) << c.lines << " lines";
     EXPECT_EQ(LineCount - 1, static_cast<uint64_t>(c.lines));
     EXPECT_EQ(InFile.cut_lines, static_cast<uint64_t>(c.lines / c.cut_every));
-    EXPECT_EQ(host::HostScreen().ch(14, 3), c.shown) << c.lines << " lines";
+    EXPECT_EQ(fake::Pc().ch(14, 3), c.shown) << c.lines << " lines";
   }
 }
 
