@@ -9,7 +9,8 @@
 // be right; a conversion of them with ConvertLines must write the model's
 // lines between a prefix and a suffix.  What the reader notes for the
 // notices after a conversion (cut lines, a Unix text file) must be the
-// model's too.
+// model's too.  The same bytes read by the Unix rule and by detection give
+// the lines of those rules' model.
 #include <errno.h>
 #include <fcntl.h>
 #include <stdint.h>
@@ -58,6 +59,31 @@ Lines ModelLines(const std::string& bytes) {
       i++;
       if (i < n && At(bytes, i) == kLf) i++;
     }
+  }
+  return lines;
+}
+
+// The lines by the Unix rule: a line runs to LF, Ctrl-Z or the end, and a
+// CR right before its LF is no part of it; under detection the first CR,
+// LF or Ctrl-Z decides, an LF for Unix.  *taken: the rule that detection
+// takes.
+Lines ModelLinesOf(const std::string& bytes, LineRule rule, LineRule* taken) {
+  if (rule == kLinesDetect) {
+    const size_t first = bytes.find_first_of("\r\n\x1a");
+    rule = first != std::string::npos && bytes[first] == '\n' ? kLinesUnix : kLinesDos;
+  }
+  *taken = rule;
+  if (rule == kLinesDos) return ModelLines(bytes);
+  Lines lines;
+  const size_t n = bytes.size();
+  size_t i = 0;
+  while (i < n && At(bytes, i) != kCtrlZ) {
+    const size_t start = i;
+    while (i < n && At(bytes, i) != kLf && At(bytes, i) != kCtrlZ) i++;
+    size_t length = i - start;
+    if (i < n && At(bytes, i) == kLf && length > 0 && At(bytes, i - 1) == kCr) length--;
+    lines.push_back(bytes.substr(start, std::min(length, kMaxKept)));
+    if (i < n && At(bytes, i) == kLf) i++;
   }
   return lines;
 }
@@ -151,7 +177,8 @@ std::string Text(const String& s) {
 // Reads the file as the conversion run does, stopping at the first failure
 // as its I/O check would.  No input of n lines gives more than n lines, so
 // max_lines stops a reader that would loop for ever.
-Reading ReadAll(const std::string& path, size_t max_lines, BufferIndex size) {
+Reading ReadAll(const std::string& path, size_t max_lines, BufferIndex size,
+                LineRule rule = kLinesDos, LineRule* taken = nullptr) {
   Reading r;
   IOResultCode();
   static TextFile f;  // big: kept out of the stack
@@ -159,7 +186,7 @@ Reading ReadAll(const std::string& path, size_t max_lines, BufferIndex size) {
   FUZZ_CHECK(path.size() <= 255, "the scratch path fits a name");
   name.length = static_cast<uint8_t>(path.size());
   memcpy(name.text, path.data(), path.size());
-  OpenForReading(f, name, kLinesDos, size);
+  OpenForReading(f, name, rule, size);
   FUZZ_CHECK(IOResultCode() == 0, "the scratch file opens for reading");
   for (;;) {
     const bool end = AtEndOfFile(f);
@@ -188,6 +215,7 @@ Reading ReadAll(const std::string& path, size_t max_lines, BufferIndex size) {
     FUZZ_CHECK(r.lines.size() <= max_lines, "no more lines than the input holds");
   }
   r.notes.cut_lines = f.cut_lines;
+  if (taken != nullptr) *taken = f.rule;
   r.notes.unix_file = f.notes.lf_seen && !f.notes.cr_seen;
   r.notes.lfs_kept = r.notes.unix_file ? f.notes.lfs_kept : 0;
   if (!r.failed) {
@@ -312,6 +340,17 @@ void CheckReading(const std::string& bytes, const ScratchFile& scratch, BufferIn
   FUZZ_CHECK(!stopped.failed, "a file with a Ctrl-Z reads without failure");
   FUZZ_CHECK(stopped.lines == expected, "bytes behind a Ctrl-Z change nothing");
   FUZZ_CHECK(stopped.notes == notes, "bytes behind a Ctrl-Z change no note");
+
+  // The other rules: each gives its model's lines, and detection the rule
+  // that the first line end shows.
+  for (const LineRule rule : {kLinesUnix, kLinesDetect}) {
+    LineRule want_taken, taken;
+    const Lines want = ModelLinesOf(bytes, rule, &want_taken);
+    Reading by_rule = ReadAll(scratch.Write(bytes), want.size(), size, rule, &taken);
+    FUZZ_CHECK(!by_rule.failed, "a whole file reads by any rule without failure");
+    FUZZ_CHECK(by_rule.lines == want, "the lines by each rule are the model's");
+    FUZZ_CHECK(taken == want_taken, "detection takes the rule of the first line end");
+  }
 
   host::SetFileFaultForTest(host::kAnyFileHandle, host::FileFaultOp::kRead, FaultPoint(bytes), EIO);
   Reading faulted = ReadAll(scratch.Write(bytes), expected.size(), size);

@@ -147,4 +147,29 @@ TEST_F(ConvertTest, SpinnerShowsTheCharacterOfTheCycle) {
   }
 }
 
+// The lines between two turns of the spinner go in one call, which stops
+// early behind a cut line: the count and the spinner stay those of a line
+// at a time, wherever the cut lines fall.
+TEST_F(ConvertTest, SpinnerAndCountStayExactAroundCutLines) {
+  struct Case {
+    int lines;
+    int cut_every;
+    char shown;
+  } cases[] = {{50, 7, ' '},    {51, 51, '|'}, {101, 3, '\\'}, {200, 1, '-'},
+               {201, 200, '/'}, {252, 5, '|'}, {402, 2, '/'}};
+  for (const Case& c : cases) {
+    Restart();
+    std::string input, expected;
+    for (int i = 1; i <= c.lines; i++) {
+      const std::string line = i % c.cut_every == 0 ? Repeat('c', 300) : "x";
+      input += line + "\r\n";
+      expected += "<" + line.substr(0, 255) + ">\r\n";
+    }
+    EXPECT_EQ(Convert(input, "<", ">"), expected) << c.lines << " lines";
+    EXPECT_EQ(LineCount - 1, static_cast<uint64_t>(c.lines));
+    EXPECT_EQ(InFile.cut_lines, static_cast<uint64_t>(c.lines / c.cut_every));
+    EXPECT_EQ(fake::Pc().ch(14, 3), c.shown) << c.lines << " lines";
+  }
+}
+
 }  // namespace

@@ -39,7 +39,17 @@ inline uint8_t LineMark(LineRule rule) { return rule == kLinesUnix ? kLf : kCr; 
 // holding end bytes: past an LF; past a CR and an LF right behind it; a
 // Ctrl-Z stays, as the input ends there.  A CR last in the buffer sets
 // *lf_pending: an LF first in the next block still belongs to it.
-inline uint32_t PastLineEnd(const uint8_t* buffer, uint32_t at, uint32_t end, bool* lf_pending) {
+//
+// A caller that knows more says so, and the tests it makes go: kKnown, a
+// line end of kRule that is no Ctrl-Z and has a byte behind it.
+enum class LineEndKnown : uint8_t { kNothing, kDosWithAByteBehind, kUnixWithAByteBehind };
+
+template <LineEndKnown kKnown = LineEndKnown::kNothing>
+[[gnu::always_inline]] inline uint32_t PastLineEnd(const uint8_t* buffer, uint32_t at, uint32_t end,
+                                                   bool* lf_pending) {
+  if constexpr (kKnown == LineEndKnown::kUnixWithAByteBehind) return at + 1;
+  if constexpr (kKnown == LineEndKnown::kDosWithAByteBehind)
+    return at + 1 + (buffer[at + 1] == kLf);
   const uint8_t b = buffer[at];
   if (b == kCtrlZ) return at;
   uint32_t next = at + 1;

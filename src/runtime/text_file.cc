@@ -183,7 +183,7 @@ template <unsigned kWidth, Escaping kEscaping, LineRule kRule, bool kShort>
     const Bytes tail = *reinterpret_cast<const Bytes*>(c.tail);
     uint32_t pos = in.pos;
     bool cut = false;
-    bool lf_pending = false;  // never: each line end here has a byte behind it
+    bool lf_pending = false;  // never set: each line end here has a byte behind it
     while (at < at_last && to <= to_last) {
       const uint32_t stop = *at;
       if (stop >= last) break;
@@ -205,7 +205,9 @@ template <unsigned kWidth, Escaping kEscaping, LineRule kRule, bool kShort>
       } else {
         to = Move<kWidth>(to, c.tail, tail_length);
       }
-      pos = PastLineEnd(b, stop, end, &lf_pending);
+      constexpr LineEndKnown kKnown = kRule == kLinesUnix ? LineEndKnown::kUnixWithAByteBehind
+                                                          : LineEndKnown::kDosWithAByteBehind;
+      pos = PastLineEnd<kKnown>(b, stop, end, &lf_pending);
       at++;
       if (cut) [[unlikely]] {
         in.cut_lines++;
