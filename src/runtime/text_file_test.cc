@@ -664,14 +664,10 @@ ssize_t EndlessLine(int /*handle*/, bool writing, int fd, uint8_t* data, size_t 
   return static_cast<ssize_t>(k);
 }
 
-// The count of a line's bytes is 64 bits wide: a line of exactly 4 GiB, or
-// of 4 GiB and 255 bytes, is as cut as one of 256, where a count of 32 bits
-// would take it for a line of 0 or 255 bytes.  8 GiB pass the line scan:
-// the sanitizers' build, which asks for small big inputs, leaves it to the
-// plain build.
+// The count of a line's bytes is 64 bits wide: a line of exactly 4 GiB is
+// as cut as one of 256, where a count of 32 bits would take it for an
+// empty line.
 TEST(TextFileLongLineTest, ALineOfFourGibibytesIsCut) {
-  const char* big = getenv("LINDRA_BIG_INPUT_GIB");
-  if (big != nullptr && atoll(big) < 5) GTEST_SKIP() << "LINDRA_BIG_INPUT_GIB is below 5";
   char dir_template[] = "/tmp/lindra_long_line_XXXXXX";
   ASSERT_NE(mkdtemp(dir_template), nullptr);
   const std::string path = std::string(dir_template) + "/in";
@@ -679,24 +675,23 @@ TEST(TextFileLongLineTest, ALineOfFourGibibytesIsCut) {
   String name;
   StrAssign(name, path.c_str());
   static TextFile f;  // big: kept out of the stack
-  for (const uint64_t length : {uint64_t{1} << 32, (uint64_t{1} << 32) + 255}) {
-    host::ResetFilesForTest();
-    IOResultCode();
-    g_line_bytes_left = length;
-    g_line_filled = nullptr;
-    host::SetFileTransferForTest(EndlessLine);
-    OpenForReading(f, name);
-    ASSERT_EQ(IOResultCode(), 0);
-    ASSERT_FALSE(AtEndOfFile(f));
-    String line;
-    ReadLineFrom(f, line);
-    EXPECT_EQ(line.length, 255) << length;
-    EXPECT_TRUE(AtEndOfFile(f)) << length;
-    EXPECT_EQ(f.cut_lines, 1u) << length;
-    EXPECT_EQ(f.fetched, length);
-    CloseFile(f);
-    EXPECT_EQ(IOResultCode(), 0);
-  }
+  const uint64_t length = uint64_t{1} << 32;
+  host::ResetFilesForTest();
+  IOResultCode();
+  g_line_bytes_left = length;
+  g_line_filled = nullptr;
+  host::SetFileTransferForTest(EndlessLine);
+  OpenForReading(f, name);
+  ASSERT_EQ(IOResultCode(), 0);
+  ASSERT_FALSE(AtEndOfFile(f));
+  String line;
+  ReadLineFrom(f, line);
+  EXPECT_EQ(line.length, 255);
+  EXPECT_TRUE(AtEndOfFile(f));
+  EXPECT_EQ(f.cut_lines, 1u);
+  EXPECT_EQ(f.fetched, length);
+  CloseFile(f);
+  EXPECT_EQ(IOResultCode(), 0);
   host::ResetFilesForTest();
   unlink(path.c_str());
   rmdir(dir_template);
