@@ -3,8 +3,17 @@
 # on the DOS host in src/platform/dos/.  It needs no cross compiler: the
 # host's g++ emits real-mode code with -m16 and its ld links for elf_i386.
 # When they cannot, LINDRA.COM is simply not built; lindra is not affected.
+# A sanitizer build leaves it out: nothing of it is sanitized, and the
+# normal build already builds and tests it.
 
-option(LINDRA_DOS "Build LINDRA.COM when g++ and ld can target 16-bit DOS" ON)
+# A cross build makes the program for another machine; LINDRA.COM is the
+# build machine's, and its own build makes it.
+if(CMAKE_CROSSCOMPILING)
+  set(dos_default OFF)
+else()
+  set(dos_default ON)
+endif()
+option(LINDRA_DOS "Build LINDRA.COM when g++ and ld can target 16-bit DOS" ${dos_default})
 
 set(LINDRA_DOS_DIR ${CMAKE_BINARY_DIR}/dos)
 # -march=i386: later targets bring CMOV, which some emulators cannot run.
@@ -43,7 +52,7 @@ function(lindra_dos_compile source obj)
   lindra_compile_object(${CMAKE_CXX_COMPILER} ${source} ${obj} DOS ${flags})
 endfunction()
 
-if(LINDRA_DOS)
+if(LINDRA_DOS AND NOT LINDRA_SANITIZE)
   lindra_dos_toolchain_works(LINDRA_DOS_TOOLCHAIN)
   if(NOT LINDRA_DOS_TOOLCHAIN)
     message(STATUS "LINDRA.COM: g++ -m16 or ld elf_i386 not available; not built")
@@ -97,7 +106,7 @@ function(lindra_dos_link com)
     VERBATIM)
 endfunction()
 
-if(LINDRA_DOS AND LINDRA_DOS_TOOLCHAIN)
+if(LINDRA_DOS AND NOT LINDRA_SANITIZE AND LINDRA_DOS_TOOLCHAIN)
   file(GLOB LINDRA_DOS_HOST_SOURCES CONFIGURE_DEPENDS
     ${PROJECT_SOURCE_DIR}/src/platform/dos/*.cc ${PROJECT_SOURCE_DIR}/src/platform/dos/*.S)
   list(FILTER LINDRA_DOS_HOST_SOURCES EXCLUDE REGEX "(_test|/main)\\.cc$")

@@ -9,7 +9,9 @@ set(dos_tests ${PROJECT_SOURCE_DIR}/tests/dos)
 find_program(LINDRA_DOSBOX dosbox)
 find_program(LINDRA_TIMEOUT timeout)
 if(NOT TARGET lindra_dos OR NOT LINDRA_DOSBOX OR NOT LINDRA_TIMEOUT)
-  message(STATUS "LINDRA.COM end-to-end tests: need LINDRA.COM, dosbox and timeout; not built")
+  if(LINDRA_DOS AND NOT LINDRA_SANITIZE)
+    message(STATUS "LINDRA.COM end-to-end tests: need LINDRA.COM, dosbox and timeout; not built")
+  endif()
   return()
 endif()
 
@@ -47,4 +49,4 @@ target_compile_definitions(
 set_target_properties(lindra_dos_e2e_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY
                                                       ${CMAKE_BINARY_DIR}/tests)
 add_dependencies(lindra_dos_e2e_tests lindra_dos lindra_dos_scrdump lindra_dos_fileops)
-gtest_discover_tests(lindra_dos_e2e_tests DISCOVERY_TIMEOUT 60)
+gtest_discover_tests(lindra_dos_e2e_tests DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES)

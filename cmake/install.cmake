@@ -6,9 +6,16 @@
 # debugging build never ends up in a user's bin.
 
 # The build type is the one being installed (a multi-config generator's
-# --config included), known only when the install runs.
+# --config included), known only when the install runs; whether the build
+# is sanitized is known now, and goes into the check as a word to compare,
+# not as a constant that if() would take for a variable's name.
+if(LINDRA_SANITIZE)
+  set(sanitized "sanitized")
+else()
+  set(sanitized "")
+endif()
 install(CODE "
-  if(\"${LINDRA_SANITIZE}\" OR
+  if(NOT \"${sanitized}\" STREQUAL \"\" OR
      NOT CMAKE_INSTALL_CONFIG_NAME MATCHES \"^(Release|RelWithDebInfo|MinSizeRel)$\")
     message(FATAL_ERROR \"lindra: only a release build without sanitizers is installed, \"
       \"not \${CMAKE_INSTALL_CONFIG_NAME} with LINDRA_SANITIZE=${LINDRA_SANITIZE}: \"

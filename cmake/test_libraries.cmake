@@ -6,7 +6,7 @@
 #         message says what is left out;
 #   ON    the same, but a missing library stops the configure step (libvterm
 #         excepted in a cross build, where the target rarely has one: the
-#         tests in a terminal are then left out).
+#         tests in a terminal are then left out without a word).
 # Afterwards LINDRA_TESTS and LINDRA_TERMINAL_TESTS are ON or OFF, as normal
 # variables (over the cached choice), so the rest of the build tests them
 # with a plain if().
@@ -49,7 +49,7 @@ if(DEFINED tests_required)
     set(LINDRA_TESTS ON)
     if(VTERM_FOUND)
       set(LINDRA_TERMINAL_TESTS ON)
-    else()
+    elseif(NOT CMAKE_CROSSCOMPILING)
       message(STATUS "Tests: libvterm (through pkg-config) not found; "
                      "the tests in a terminal are not built")
     endif()

@@ -7,7 +7,14 @@
 # built; lindra is not affected.  A sanitizer build leaves it out: nothing of
 # it is sanitized, and the normal build already builds and tests it.
 
-option(LINDRA_WINDOWS "Build lindra.exe when the mingw-w64 cross compiler is installed" ON)
+# As LINDRA.COM, lindra.exe is the build machine's: a cross build leaves it out.
+if(CMAKE_CROSSCOMPILING)
+  set(windows_default OFF)
+else()
+  set(windows_default ON)
+endif()
+option(LINDRA_WINDOWS "Build lindra.exe when the mingw-w64 cross compiler is installed"
+       ${windows_default})
 
 set(LINDRA_WINDOWS_DIR ${CMAKE_BINARY_DIR}/windows)
 set(LINDRA_EXE ${LINDRA_WINDOWS_DIR}/lindra.exe)

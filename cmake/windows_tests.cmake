@@ -9,15 +9,18 @@ add_executable(lindra_windows_unit_tests ${LINDRA_WINDOWS_PORTABLE_SOURCES} ${wi
 target_link_libraries(lindra_windows_unit_tests PRIVATE lindra_hosted GTest::gtest_main)
 set_target_properties(lindra_windows_unit_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY
                                                            ${CMAKE_BINARY_DIR}/tests)
-gtest_discover_tests(lindra_windows_unit_tests DISCOVERY_TIMEOUT 60)
+gtest_discover_tests(lindra_windows_unit_tests DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES)
 
 find_program(LINDRA_WINE wine)
 find_program(LINDRA_WINESERVER NAMES wineserver wineserver-stable
              PATHS /usr/lib/wine /usr/lib/x86_64-linux-gnu/wine)
 if(NOT TARGET lindra_windows OR NOT LINDRA_TERMINAL_TESTS OR NOT LINDRA_WINE
    OR NOT LINDRA_WINESERVER)
-  message(STATUS "lindra.exe end-to-end tests: need lindra.exe, libvterm, wine and wineserver; "
-                 "not built")
+  # Said only where lindra.exe was wanted (a sanitizer build leaves it out).
+  if(LINDRA_WINDOWS AND NOT LINDRA_SANITIZE)
+    message(STATUS "lindra.exe end-to-end tests: need lindra.exe, libvterm, wine and wineserver; "
+                   "not built")
+  endif()
   return()
 endif()
 
@@ -67,5 +70,5 @@ set_target_properties(lindra_windows_e2e_tests PROPERTIES RUNTIME_OUTPUT_DIRECTO
                                                           ${CMAKE_BINARY_DIR}/tests)
 add_dependencies(lindra_windows_e2e_tests lindra_windows lindra_windows_conprobe lindra
                  lindra_batch_windows lindra-batch)
-gtest_discover_tests(lindra_windows_e2e_tests DISCOVERY_TIMEOUT 60 TEST_PREFIX windows.
+gtest_discover_tests(lindra_windows_e2e_tests DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES TEST_PREFIX windows.
                      PROPERTIES FIXTURES_REQUIRED wine_prefix)

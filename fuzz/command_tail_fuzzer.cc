@@ -12,8 +12,7 @@
 #include "app/options.h"
 #include "fuzz/fuzz_check.h"
 #include "platform/hosted/command_tail.h"
-#include "platform/posix/host.h"
-#include "platform/posix/testing/typed_keys.h"
+#include "platform/testing/fake_pc.h"
 #include "runtime/command_line.h"
 
 namespace {
@@ -49,7 +48,7 @@ void CheckUpper(const String& param) {
 }
 
 void CheckSplit(const std::string& given) {
-  host::HostStartForTest(80, 25, "", given);
+  fake::Start().SetCommandTail(given);
   const std::string tail = given.substr(0, kMaxTail);
   const std::vector<std::string> expected = ModelSplit(tail);
   const uint16_t count = CommandParamCount();

@@ -13,8 +13,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
-#include "platform/posix/host.h"
-#include "platform/posix/testing/typed_keys.h"
+#include "platform/testing/fake_pc.h"
 #include "screen/uncrunch.h"
 
 namespace {
@@ -85,10 +84,10 @@ void CheckCells(const uint8_t* got, const std::vector<uint8_t>& expected, const 
 void CheckScreen(const uint8_t* codes, uint16_t length) {
   static bool started = false;
   if (!started) {
-    host::HostStartForTest(80, 25, "", "");
+    fake::Start(80, 25);
     started = true;
   }
-  host::TextScreen& screen = host::HostScreen();
+  fake::Machine& screen = fake::Pc();
   const size_t size = static_cast<size_t>(screen.memory_size());
   FUZZ_CHECK(size <= 0x10000, "the screen's cells fit the pattern");
   memcpy(screen.memory(), Before(), size);

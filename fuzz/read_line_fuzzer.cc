@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
-#include "platform/posix/host.h"
-#include "platform/posix/testing/typed_keys.h"
+#include "platform/keys.h"
+#include "platform/testing/fake_pc.h"
 #include "runtime/console.h"
 
 namespace {
 
-constexpr uint16_t kEnter = 0x1C0D;
+constexpr uint16_t kEnter = kKeyEnter;
 constexpr size_t kMaxLine = 126;
 
 // The editing keys over a line buffer that outlives each line: what it still
@@ -72,14 +72,12 @@ class LineModel {
   size_t last_end_ = 0;
 };
 
-// The keys that the bytes give, read from a keyboard of their own: every key
-// they hold, then Enters.  No byte gives more than one key, so one key more
-// than there are bytes is always an Enter of the ended input.
+// The keys that the bytes give, a key a byte with CR as Enter, then the
+// Enter that every read past the keys gives.
 std::vector<uint16_t> KeysOf(const std::string& typed) {
-  host::TypedKeys keyboard(typed);
-  std::vector<uint16_t> keys(typed.size() + 1);
-  for (uint16_t& key : keys) key = keyboard.Read();
-  FUZZ_CHECK(keys.back() == kEnter, "the ended input gives Enter");
+  std::vector<uint16_t> keys;
+  for (char c : typed) keys.push_back(c == '\r' ? kEnter : static_cast<uint8_t>(c));
+  keys.push_back(kEnter);
   return keys;
 }
 
@@ -94,7 +92,7 @@ size_t LinesToRead(const std::vector<uint16_t>& keys) {
 // Before the first line the console's buffer must hold no kept text from an
 // earlier input: an empty line sets its kept end back to 0.
 void ForgetKeptText(int cols, int rows) {
-  host::HostStartForTest(cols, rows, "", "");
+  fake::Start(cols, rows);
   String empty;
   ReadLine(empty);
 }
@@ -102,16 +100,16 @@ void ForgetKeptText(int cols, int rows) {
 // Where the echo of a line began.
 struct EchoStart {
   int col, row;
-  size_t history;  // rows scrolled off the screen by then
+  int scrolls;  // rows scrolled off the screen by then
 };
 
 EchoStart EchoStartsHere() {
-  const host::TextScreen& screen = host::HostScreen();
-  return EchoStart{screen.cursor_col(), screen.cursor_row(), screen.history().size()};
+  const fake::Machine& screen = fake::Pc();
+  return EchoStart{screen.cursor_col(), screen.cursor_row(), screen.scrolls()};
 }
 
 void CheckEcho(const LineModel::Line& line, const EchoStart& start) {
-  const host::TextScreen& screen = host::HostScreen();
+  const fake::Machine& screen = fake::Pc();
   const int cols = screen.cols(), rows = screen.rows();
   const int reach = static_cast<int>(line.reach), length = static_cast<int>(line.text.size());
   // Backspace does not move past column 0, so erasing on a row that the
@@ -123,7 +121,7 @@ void CheckEcho(const LineModel::Line& line, const EchoStart& start) {
   // the cursor past the bottom scrolls the screen up one.
   const int down = (start.col + length) / cols + 1;
   const int scrolls = std::max(0, start.row + down - (rows - 1));
-  FUZZ_CHECK(screen.history().size() - start.history == static_cast<size_t>(scrolls),
+  FUZZ_CHECK(screen.scrolls() - start.scrolls == scrolls,
              "the screen scrolls once for each row past the bottom");
   FUZZ_CHECK(screen.cursor_col() == 0 && screen.cursor_row() == start.row + down - scrolls,
              "Enter goes to the start of the row after the echo");
@@ -150,8 +148,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string typed(reinterpret_cast<const char*>(data + 2), size - 2);
 
   ForgetKeptText(cols, rows);
-  host::HostStartForTest(cols, rows, typed, "");
-  host::HostScreen().SetCursor(start_col, start_row);
+  fake::Start(cols, rows).Type(typed);
+  fake::Pc().SetCursor(start_col, start_row);
   TextAttr = 0x07;
   SetTextColor(15);
 

@@ -46,10 +46,9 @@ void RunForm() {
 
   OpenForReading(InFile, InName);
   const uint16_t open_error = IOResultCode();
-  InputOk = open_error == 0;
   // No second question: the form stays as it stands, and the exit code and
   // the host's reason tell a script or a make that no conversion was done.
-  if (!InputOk) {
+  if (open_error != 0) {
     SetTextColor(7);
     HaltExplained(open_error);
   }

@@ -1,86 +1,50 @@
-// The whole program in a child process, on a machine without a terminal,
-// with faults injected into the host's file layer: the exit code, the report
-// and what the files then hold.
+// The whole program on a machine of the tests, with faults injected into
+// its files and its display: the exit code, the report, the screen and what
+// the files then hold.
 #include "app/lindra.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
+#include <vector>
 
-#include "platform/hosted/dos_files.h"
-#include "platform/posix/host.h"
-#include "platform/posix/testing/failing_disk.h"
-#include "platform/posix/testing/typed_keys.h"
+#include "platform/pc.h"
+#include "platform/testing/fake_pc.h"
 
 namespace {
 
-struct Outcome {
-  std::string out;
-  std::string err;
-  int code = -1;
-};
+using Transfer = fake::Machine::Transfer;
 
 class LindraTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char dir_template[] = "/tmp/lindra_main_XXXXXX";
-    ASSERT_NE(mkdtemp(dir_template), nullptr);
-    dir_ = dir_template;
-  }
-  void TearDown() override {
-    std::string cmd = "rm -rf '" + dir_ + "'";
-    ASSERT_EQ(system(cmd.c_str()), 0);
+  void SetUp() override { Restart(); }
+  void Restart() { pc_ = &fake::Start(); }
+
+  // Runs the program with the given command tail and keys, a key a byte
+  // with CR as Enter; returns its exit code.
+  int Run(const std::string& tail, const std::string& keys) {
+    pc().SetCommandTail(tail);
+    pc().Type(keys);
+    return fake::RunToExit(LindraMain);
   }
 
-  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
-  void Write(const std::string& name, const std::string& bytes) const {
-    std::ofstream(Path(name), std::ios::binary) << bytes;
-  }
-  std::string Read(const std::string& name) const {
-    std::stringstream bytes;
-    bytes << std::ifstream(Path(name), std::ios::binary).rdbuf();
-    return bytes.str();
-  }
-
-  // Runs the program with the given command tail and keys; fault, when set,
-  // is injected before it starts.  With a display, the screen is shown on
-  // that file instead of a transcript on standard output.
-  Outcome Run(const std::string& tail, const std::string& keys, void (*fault)() = nullptr,
-              const char* display = nullptr) const {
-    int fds[2];
-    EXPECT_EQ(pipe(fds), 0);
-    pid_t pid = fork();
-    if (pid == 0) {
-      dup2(fds[1], STDOUT_FILENO);
-      close(fds[0]);
-      if (chdir(dir_.c_str()) != 0) _exit(120);
-      if (freopen("stderr.txt", "w", stderr) == nullptr) _exit(121);
-      host::ResetFilesForTest();
-      host::HostStartForTest(80, 25, keys, tail, display ? open(display, O_WRONLY) : -1);
-      if (fault != nullptr) fault();
-      LindraMain();
+  fake::Machine& pc() { return *pc_; }
+  // Whether a row of the screen holds the text.
+  bool Shows(const std::string& text) {
+    for (int row = 0; row < pc().rows(); row++) {
+      if (pc().Row(row).find(text) != std::string::npos) return true;
     }
-    close(fds[1]);
-    Outcome outcome;
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(fds[0], buf, sizeof buf)) > 0) outcome.out.append(buf, static_cast<size_t>(n));
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    outcome.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    outcome.err = Read("stderr.txt");
-    unlink(Path("stderr.txt").c_str());
-    return outcome;
+    return false;
+  }
+  // Every way out gives back what the program took over at its start.
+  void ExpectGivenBack() {
+    EXPECT_TRUE(pc().console_closed());
+    EXPECT_FALSE(pc().interrupts_taken_over());
+    EXPECT_FALSE(pc().break_taken_over());
   }
 
-  std::string dir_;
+ private:
+  fake::Machine* pc_ = nullptr;
 };
 
 std::string Lines(int n, int width) {
@@ -91,39 +55,42 @@ std::string Lines(int n, int width) {
 }
 
 TEST_F(LindraTest, ConvertsAndEndsWithZero) {
-  Write("in.txt", "a\r\nb\r\n");
-  Outcome run = Run("-P", "in.txt\nout.pas\n");
-  EXPECT_EQ(run.code, 0);
-  EXPECT_EQ(Read("out.pas"), "Write('a');\r\nWrite('b');\r\n");
-  EXPECT_NE(run.out.find(" ├─■ Lines Converted : 2\n"), std::string::npos) << run.out;
+  pc().PutFile("in.txt", "a\r\nb\r\n");
+  EXPECT_EQ(Run("-P", "in.txt\rout.pas\r"), 0);
+  EXPECT_EQ(pc().File("out.pas"), "Write('a');\r\nWrite('b');\r\n");
+  EXPECT_TRUE(Shows(" \xC3\xC4\xFE Lines Converted : 2")) << "├─■ Lines Converted : 2";
+  EXPECT_EQ(pc().out(), "");
+  EXPECT_EQ(pc().explanations(), 0);
+  EXPECT_EQ(pc().reads_past_the_end(), 0);
+  ExpectGivenBack();
 }
 
 struct FaultCase {
   const char* name;
-  void (*fault)();
-  int code;
+  Transfer op;
+  uint64_t after_bytes;
+  uint16_t error;
   const char* report;   // the start of the run-time error report
-  const char* reason;   // the line on standard error
   size_t output_bytes;  // what the output file holds afterwards
 };
 
-// 10000 lines of 98 characters: the output lines are 103 bytes with "-SL".
+// 10000 lines of 98 characters: the output lines are 110 bytes with "-SL".
 constexpr int kLines = 10000;
-constexpr size_t kOutLine = 9 + 98 + 1 + 2;
 
 class FaultTest : public LindraTest, public ::testing::WithParamInterface<FaultCase> {};
 
 TEST_P(FaultTest, EndsWithTheRunTimeErrorAndKeepsTheBlocksWrittenOut) {
   const FaultCase& c = GetParam();
-  Write("in.txt", Lines(kLines, 98));
-  Outcome run = Run("-SL", "in.txt\nout.pps\n", c.fault);
-  EXPECT_EQ(run.code, c.code);
-  EXPECT_NE(run.out.find(c.report), std::string::npos) << run.out;
-  // The transcript comes first: the form and the Working row, no summary.
-  EXPECT_NE(run.out.find(" ├─■ Working ["), std::string::npos) << run.out;
-  EXPECT_EQ(run.err, c.reason);
-  EXPECT_EQ(run.out.find("Lines Converted"), std::string::npos);
-  std::string out = Read("out.pps");
+  pc().PutFile("in.txt", Lines(kLines, 98));
+  pc().FailTransfers(c.op, c.after_bytes, c.error);
+  EXPECT_EQ(Run("-SL", "in.txt\rout.pps\r"), c.error);
+  EXPECT_EQ(pc().out().rfind(c.report, 0), 0u) << pc().out();
+  // The host tells its reason once, after the report.
+  EXPECT_EQ(pc().explanations(), 1);
+  // The form and the Working row stand; no summary.
+  EXPECT_TRUE(Shows(" Working ["));
+  EXPECT_FALSE(Shows("Lines Converted"));
+  std::string out = pc().File("out.pps");
   EXPECT_EQ(out.size(), c.output_bytes);
   // What is there is the start of the right output, whole lines or not.
   std::string expected;
@@ -131,80 +98,91 @@ TEST_P(FaultTest, EndsWithTheRunTimeErrorAndKeepsTheBlocksWrittenOut) {
     expected += "Println \"" + std::string(98, 'a' + i % 26) + "\"\r\n";
   }
   EXPECT_EQ(out, expected.substr(0, out.size()));
-  EXPECT_EQ(Read("in.txt"), Lines(kLines, 98));
+  EXPECT_EQ(pc().File("in.txt"), Lines(kLines, 98));
+  ExpectGivenBack();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, FaultTest,
-    ::testing::Values(
-        FaultCase{"read_error_mid_input",
-                  [] {
-                    host::SetFileFaultForTest(host::kAnyFileHandle, host::FileFaultOp::kRead,
-                                              300000, EIO);
-                  },
-                  162, "Runtime error 162 at 0003:", "lindra: in.txt: Input/output error\n",
-                  327680},
-        FaultCase{"disk_full_mid_output",
-                  [] {
-                    host::SetFileFaultForTest(host::kAnyFileHandle, host::FileFaultOp::kWrite,
-                                              500000, ENOSPC);
-                  },
-                  101, "Runtime error 101 at 0003:", "lindra: out.pps: No space left on device\n",
-                  500000},
-        FaultCase{"device_error_mid_output",
-                  [] {
-                    host::SetFileFaultForTest(host::kAnyFileHandle, host::FileFaultOp::kWrite,
-                                              65536 * 3, EIO);
-                  },
-                  162, "Runtime error 162 at 0003:", "lindra: out.pps: Input/output error\n",
-                  65536 * 3},
-        FaultCase{
-            "read_only_file_system",
-            [] {
-              host::SetFileFaultForTest(host::kAnyFileHandle, host::FileFaultOp::kWrite, 0, EROFS);
-            },
-            150, "Runtime error 150 at 0003:", "lindra: out.pps: Read-only file system\n", 0}),
+    ::testing::Values(FaultCase{"read_error_mid_input", Transfer::kRead, 300000, kDosGeneralFailure,
+                                "Runtime error 162 at 0003:", 327680},
+                      FaultCase{"disk_full_mid_output", Transfer::kWrite, 500000, kDosDiskFull,
+                                "Runtime error 101 at 0003:", 500000},
+                      FaultCase{"device_error_mid_output", Transfer::kWrite, 65536 * 3,
+                                kDosGeneralFailure, "Runtime error 162 at 0003:", 65536 * 3},
+                      FaultCase{"write_protected", Transfer::kWrite, 0, kDosWriteProtected,
+                                "Runtime error 150 at 0003:", 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A failure reported as success would pass a shell's `||` and a make.
 TEST_F(LindraTest, AnInputThatCannotBeOpenedEndsWithItsErrorNumberAndReason) {
-  ASSERT_EQ(mkdir(Path("folder").c_str(), 0755), 0);
   struct Case {
     const char* name;
+    uint16_t error;  // 0: the file is not there
     int code;
-    const char* err;
   };
-  for (const Case& c :
-       {Case{"nosuch.txt", 2, "lindra: nosuch.txt: No such file or directory\n"},
-        Case{"folder", 5, "lindra: folder: Is a directory\n"},
-        Case{"nodir/in.txt", 3, "lindra: nodir/in.txt: No such file or directory\n"}}) {
-    Outcome run = Run("-SL", std::string(c.name) + "\nout.pps\n");
-    EXPECT_EQ(run.code, c.code) << c.name;
-    EXPECT_EQ(run.err, c.err) << c.name;
-    EXPECT_EQ(run.out.find("Runtime error"), std::string::npos) << c.name;
-    EXPECT_NE(run.out.find("File To Convert.:" + std::string(c.name) + "\n"), std::string::npos)
-        << run.out;
-    EXPECT_EQ(run.out.find("OutPut File.....:out"), std::string::npos) << c.name;
-    EXPECT_FALSE(std::ifstream(Path("out.pps")).good()) << c.name;
+  for (const Case& c : {Case{"nosuch.txt", 0, 2}, Case{"folder", kDosAccessDenied, 5},
+                        Case{"nodir\\in.txt", kDosPathNotFound, 3}}) {
+    Restart();
+    if (c.error != 0) pc().FailOpen(c.name, c.error);
+    EXPECT_EQ(Run("-SL", std::string(c.name) + "\rout.pps\r"), c.code) << c.name;
+    EXPECT_EQ(pc().explanations(), 1) << c.name;
+    EXPECT_EQ(pc().out(), "") << c.name;
+    EXPECT_TRUE(Shows("File To Convert.:" + std::string(c.name))) << c.name;
+    // No second question.
+    EXPECT_TRUE(Shows("OutPut File.....:")) << c.name;
+    EXPECT_FALSE(Shows("OutPut File.....:out")) << c.name;
+    EXPECT_FALSE(pc().Exists("out.pps")) << c.name;
+    ExpectGivenBack();
   }
 }
 
 // A display that cannot be written fails like a file: the console's own
 // I/O check ends the program with the run-time error report.
 TEST_F(LindraTest, ADisplayThatCannotBeWrittenIsARunTimeError) {
-  Write("in.txt", "a\r\n");
-  Outcome run = Run("-SL", "in.txt\nout.pps\n", nullptr, "/dev/full");
-  EXPECT_EQ(run.code, 101);
-  EXPECT_EQ(run.out.substr(0, 26), "Runtime error 101 at 0004:") << run.out;
-  EXPECT_EQ(run.err, "lindra: standard output: No space left on device\n");
-  EXPECT_FALSE(std::ifstream(Path("out.pps")).good());
+  pc().PutFile("in.txt", "a\r\n");
+  pc().FailShow(kDosDiskFull);
+  EXPECT_EQ(Run("-SL", "in.txt\rout.pps\r"), 101);
+  EXPECT_EQ(pc().out().substr(0, 26), "Runtime error 101 at 0004:") << pc().out();
+  EXPECT_EQ(pc().explanations(), 1);
+  EXPECT_FALSE(pc().Exists("out.pps"));
+  ExpectGivenBack();
 }
 
-TEST_F(LindraTest, DevicesConvertByTheInputRules) {
-  Outcome run = Run("-S", "/dev/null\nout.pps\n");
-  EXPECT_EQ(run.code, 0);
-  EXPECT_EQ(Read("out.pps"), "");
-  EXPECT_NE(run.out.find("Lines Converted : 0"), std::string::npos);
+// Console output lost on the way makes a run that would have ended well
+// end with its number, and the host says why.
+TEST_F(LindraTest, ConsoleOutputLostAtTheEndIsTheExitCode) {
+  pc().PutFile("in.txt", "a\r\n");
+  pc().FailCloseConsole(kDosDiskFull);
+  EXPECT_EQ(Run("-SL", "in.txt\rout.pps\r"), 101);
+  EXPECT_EQ(pc().File("out.pps"), "Println \"a\"\r\n");
+  EXPECT_EQ(pc().explanations(), 1);
+}
+
+// An empty name ends the run with 1: the input's before it is opened, the
+// output's before it is created.  The screen shows why to a person at the
+// keys; keys from a file or a pipe get one line on standard error instead.
+TEST_F(LindraTest, AnEmptyNameEndsWithOne) {
+  struct Case {
+    const char* keys;
+    bool typed;
+    const char* notice;  // "": none
+  };
+  for (const Case& c : {Case{"\r", true, ""}, Case{"in.txt\r\r", true, ""},
+                        Case{"\r", false, "no input file name given"},
+                        Case{"in.txt\r\r", false, "no output file name given"}}) {
+    SCOPED_TRACE(std::string(c.keys) + (c.typed ? ", typed" : ", piped"));
+    Restart();
+    pc().PutFile("in.txt", "a\r\n");
+    pc().SetTyped(c.typed);
+    EXPECT_EQ(Run("-S", c.keys), 1);
+    EXPECT_EQ(pc().explanations(), 0);
+    EXPECT_EQ(pc().out(), "");
+    EXPECT_EQ(pc().notices(), std::string(c.notice).empty() ? std::vector<std::string>{}
+                                                            : std::vector<std::string>{c.notice});
+    EXPECT_EQ(pc().open_handles(), std::string(c.keys) == "\r" ? 0 : 1);
+    ExpectGivenBack();
+  }
 }
 
 TEST_F(LindraTest, ABinaryFileConvertsByTheInputRules) {
@@ -216,17 +194,19 @@ TEST_F(LindraTest, ABinaryFileConvertsByTheInputRules) {
   }
   all += "\r";  // one line of 762 bytes, then Ctrl-Z and more
   all += std::string("\x1a", 1) + "after";
-  Write("in.bin", all);
-  Outcome run = Run("-U", "[\n]\nin.bin\nout.txt\n");
-  EXPECT_EQ(run.code, 0);
-  EXPECT_EQ(Read("out.txt"), "[" + all.substr(0, 255) + "]\r\n");
+  pc().PutFile("in.bin", all);
+  EXPECT_EQ(Run("-U", "[\r]\rin.bin\rout.txt\r"), 0);
+  EXPECT_EQ(pc().File("out.txt"), "[" + all.substr(0, 255) + "]\r\n");
+  // The line cut at 255 characters is told at the end.
+  ASSERT_EQ(pc().notices().size(), 1u);
+  EXPECT_NE(pc().notices()[0].find("1 line longer than 255 characters was cut"), std::string::npos);
 }
 
-TEST_F(LindraTest, NameBytesThatAreNoUtf8ReachTheHostAsTheirGlyphs) {
-  Write("in.txt", "x\r\n");
-  Outcome run = Run("-S", "in.txt\nout\xff\x81.txt\n");
-  EXPECT_EQ(run.code, 0);
-  EXPECT_EQ(Read("out\u00a0\u00fc.txt"), "Print \"x\"\r\n");
+// The bytes of a name as typed, code page 437, are what the host is given.
+TEST_F(LindraTest, NameBytesReachTheHostAsTyped) {
+  pc().PutFile("in.txt", "x\r\n");
+  EXPECT_EQ(Run("-S", "in.txt\rout\xff\x81.txt\r"), 0);
+  EXPECT_EQ(pc().File("out\xff\x81.txt"), "Print \"x\"\r\n");
 }
 
 }  // namespace

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "platform/posix/host.h"
-#include "platform/posix/testing/typed_keys.h"
+#include "platform/testing/fake_pc.h"
 #include "runtime/console.h"
+#include "tests/data/usage_screen.h"
 
 namespace {
 
@@ -50,51 +50,57 @@ TEST(ChooseStyleTest, BuiltInOptionsInAnyCaseFixPrefixAndSuffix) {
       {"\t  -S", "Print \"", "\""}, {"-SL anything else", "Println \"", "\""},
   };
   for (const StyleCase& c : cases) {
-    host::HostStartForTest(80, 25, "", c.tail);
+    fake::Start().SetCommandTail(c.tail);
     ChooseStyle();
     EXPECT_EQ(Std(Style.Prefix), c.prefix) << c.tail;
     EXPECT_EQ(Std(Style.Suffix), c.suffix) << c.tail;
-    EXPECT_EQ(host::HostScreen().cursor_row(), 0) << "nothing is written for " << c.tail;
+    EXPECT_EQ(fake::Pc().cursor_row(), 0) << "nothing is written for " << c.tail;
   }
 }
 
 TEST(ChooseStyleTest, UserStyleTakesBothAnswersAsTyped) {
-  host::HostStartForTest(80, 25, " say '\r'; \"x\r", "-u");
+  fake::Machine& pc = fake::Start();
+  pc.SetCommandTail("-u");
+  pc.Type(" say '\r'; \"x\r");
   TextAttr = 0x07;
   ChooseStyle();
   EXPECT_EQ(Std(Style.Prefix), " say '");
   EXPECT_EQ(Std(Style.Suffix), "'; \"x");
   EXPECT_EQ(TextAttr, 0x07);
-  const host::TextScreen& screen = host::HostScreen();
   // An empty row, then the prompts in cyan with the answers behind ".:".
-  EXPECT_EQ(screen.ch(0, 1), 'I');
-  EXPECT_EQ(screen.attr(0, 1), 0x03);
-  EXPECT_EQ(screen.ch(0, 2), '.');
-  EXPECT_EQ(screen.attr(1, 2), 0x08);
-  EXPECT_EQ(screen.ch(2, 2), ' ');
-  EXPECT_EQ(screen.attr(2, 2), 0x0F);
-  EXPECT_EQ(screen.ch(0, 3), 'I');
-  EXPECT_EQ(screen.cursor_row(), 5);
+  EXPECT_EQ(pc.ch(0, 1), 'I');
+  EXPECT_EQ(pc.attr(0, 1), 0x03);
+  EXPECT_EQ(pc.ch(0, 2), '.');
+  EXPECT_EQ(pc.attr(1, 2), 0x08);
+  EXPECT_EQ(pc.ch(2, 2), ' ');
+  EXPECT_EQ(pc.attr(2, 2), 0x0F);
+  EXPECT_EQ(pc.ch(0, 3), 'I');
+  EXPECT_EQ(pc.cursor_row(), 5);
+  EXPECT_EQ(pc.reads_past_the_end(), 0);
 }
 
 TEST(ChooseStyleTest, UserStyleAcceptsEmptyAnswers) {
-  host::HostStartForTest(80, 25, "\r\r", "-U");
+  fake::Start().SetCommandTail("-U");
+  fake::Pc().Type("\r\r");
   ChooseStyle();
   EXPECT_EQ(Style.Prefix.length, 0);
   EXPECT_EQ(Style.Suffix.length, 0);
 }
 
-TEST(ChooseStyleDeathTest, NoOrUnknownOptionEndsWithExitCodeOne) {
+TEST(ChooseStyleTest, NoOrUnknownOptionShowsTheUsageScreenAndEndsWithExitCodeOne) {
   for (const char* tail :
        {"", "  \t", "-", "-X", "-PX", "/P", "--P", "\"-P\"", "-SL,", "word -P", "-S\x82"}) {
-    EXPECT_EXIT(
-        {
-          host::HostStartForTest(80, 25, "", tail);
-          ChooseStyle();
-          exit(0);
-        },
-        ::testing::ExitedWithCode(1), "")
-        << tail;
+    fake::Machine& pc = fake::Start();
+    pc.SetCommandTail(tail);
+    EXPECT_EQ(fake::RunToExit(ChooseStyle), 1) << tail;
+    // The usage screen, every cell of it, with the cursor below its text.
+    for (const usage_screen::Cell& cell : usage_screen::kCells) {
+      ASSERT_EQ(pc.ch(cell.col, cell.row), cell.ch)
+          << tail << " at " << int(cell.col) << "," << int(cell.row);
+      ASSERT_EQ(pc.attr(cell.col, cell.row), cell.attr) << tail;
+    }
+    EXPECT_EQ(pc.cursor_row(), 14) << tail;
+    EXPECT_TRUE(pc.console_closed()) << tail;
   }
 }
 

@@ -1,52 +1,35 @@
 #include "app/run.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <stdlib.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "app/options.h"
 #include "app/state.h"
-#include "platform/posix/host.h"
-#include "platform/posix/testing/typed_keys.h"
+#include "platform/pc.h"
+#include "platform/testing/fake_pc.h"
 #include "runtime/system.h"
 
 namespace {
 
-// Runs the conversion loop on a temporary input holding the given bytes.
+// Runs the conversion loop on an input holding the given bytes.
 class ConvertTest : public ::testing::Test {
  protected:
-  static constexpr rlim_t kMaxFileBytes = 64 << 20;
+  void SetUp() override { Restart(); }
 
-  void SetUp() override {
-    // A conversion that never ends must not fill the disk: past this size
-    // the write fails and the test with it.
-    rlimit limit = {kMaxFileBytes, kMaxFileBytes};
-    setrlimit(RLIMIT_FSIZE, &limit);
-    signal(SIGXFSZ, SIG_IGN);
-    char dir_template[] = "/tmp/lindra_run_XXXXXX";
-    ASSERT_NE(mkdtemp(dir_template), nullptr);
-    dir_ = dir_template;
-    host::HostStartForTest(80, 25, "", "");
-  }
-  void TearDown() override {
-    unlink((dir_ + "/in").c_str());
-    unlink((dir_ + "/out").c_str());
-    rmdir(dir_.c_str());
+  // A new machine.  A conversion that never ends must not fill the memory:
+  // past 64 MiB the disk is full, and the test fails.
+  static void Restart() {
+    fake::Start().FailTransfers(fake::Machine::Transfer::kWrite, 64 << 20, kDosDiskFull);
   }
 
   std::string Convert(const std::string& input, const char* prefix, const char* suffix) {
-    std::ofstream(dir_ + "/in", std::ios::binary) << input;
+    fake::Pc().PutFile("in", input);
     StrAssign(Style.Prefix, prefix);
     StrAssign(Style.Suffix, suffix);
     String in, out;
-    StrAssign(in, (dir_ + "/in").c_str());
-    StrAssign(out, (dir_ + "/out").c_str());
+    StrAssign(in, "in");
+    StrAssign(out, "out");
     OpenForReading(InFile, in);
     EXPECT_EQ(IOResultCode(), 0);
     CreateForWriting(OutFile, out);
@@ -54,12 +37,10 @@ class ConvertTest : public ::testing::Test {
     PosCol = 14;
     PosRow = 3;
     ConvertLines();
-    std::stringstream bytes;
-    bytes << std::ifstream(dir_ + "/out", std::ios::binary).rdbuf();
-    return bytes.str();
+    EXPECT_EQ(IOResultCode(), 0);
+    EXPECT_EQ(fake::Pc().open_handles(), 0) << "both files are closed";
+    return fake::Pc().File("out");
   }
-
-  std::string dir_;
 };
 
 struct FormatCase {
@@ -156,11 +137,11 @@ TEST_F(ConvertTest, SpinnerShowsTheCharacterOfTheCycle) {
   } cases[] = {{0, ' '},   {1, ' '},   {50, ' '},  {51, '|'},  {100, '|'}, {101, '\\'}, {150, '\\'},
                {151, '-'}, {200, '-'}, {201, '/'}, {251, '/'}, {252, '|'}, {352, '-'},  {402, '/'}};
   for (const Case& c : cases) {
-    host::HostStartForTest(80, 25, "", "");
+    Restart();
     std::string input;
     for (int i = 0; i < c.lines; i++) input += "x\r";
     Convert(input, "", "");
-    const host::TextScreen& screen = host::HostScreen();
+    const fake::Machine& screen = fake::Pc();
     EXPECT_EQ(screen.ch(14, 3), c.shown) << c.lines << " lines";
     EXPECT_EQ(screen.attr(14, 3), c.lines > 50 ? 0x0F : 0x07) << c.lines << " lines";
   }
@@ -177,7 +158,7 @@ TEST_F(ConvertTest, SpinnerAndCountStayExactAroundCutLines) {
   } cases[] = {{50, 7, ' '},    {51, 51, '|'}, {101, 3, '\\'}, {200, 1, '-'},
                {201, 200, '/'}, {252, 5, '|'}, {402, 2, '/'}};
   for (const Case& c : cases) {
-    host::HostStartForTest(80, 25, "", "");
+    Restart();
     std::string input, expected;
     for (int i = 1; i <= c.lines; i++) {
       const std::string line = i % c.cut_every == 0 ? Repeat('c', 300) : "x";
@@ -187,7 +168,7 @@ TEST_F(ConvertTest, SpinnerAndCountStayExactAroundCutLines) {
     EXPECT_EQ(Convert(input, "<", ">"), expected) << c.lines << " lines";
     EXPECT_EQ(LineCount - 1, static_cast<uint64_t>(c.lines));
     EXPECT_EQ(InFile.cut_lines, static_cast<uint64_t>(c.lines / c.cut_every));
-    EXPECT_EQ(host::HostScreen().ch(14, 3), c.shown) << c.lines << " lines";
+    EXPECT_EQ(fake::Pc().ch(14, 3), c.shown) << c.lines << " lines";
   }
 }
 

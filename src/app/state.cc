@@ -4,7 +4,6 @@ String InName;
 String OutName;
 TextFile InFile;
 TextFile OutFile;
-bool InputOk = false;
 uint64_t LineCount = 0;
 int16_t SpinCount = 0;
 uint16_t PosCol = 0;

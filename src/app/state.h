@@ -11,7 +11,6 @@ extern String InName;
 extern String OutName;
 extern TextFile InFile;
 extern TextFile OutFile;
-extern bool InputOk;
 // 1 before the first line; the lines converted are LineCount - 1, exact
 // however many there are.
 extern uint64_t LineCount;

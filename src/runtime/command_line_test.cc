@@ -5,8 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix/host.h"
-#include "platform/posix/testing/typed_keys.h"
+#include "platform/testing/fake_pc.h"
 
 namespace {
 
@@ -35,7 +34,7 @@ TEST(CommandTailTest, SplitsAtEveryByteOfTwentyHexOrLess) {
       {std::string(127, 'z'), {std::string(127, 'z')}},
   };
   for (const TailCase& c : cases) {
-    host::HostStartForTest(80, 25, "", c.tail);
+    fake::Start().SetCommandTail(c.tail);
     ASSERT_EQ(CommandParamCount(), c.params.size()) << c.tail;
     for (size_t i = 0; i < c.params.size(); i++) {
       EXPECT_EQ(Std(CommandParam(static_cast<uint16_t>(i + 1))), c.params[i]);

@@ -162,24 +162,10 @@ void MoveCursor(uint8_t x, uint8_t y) {
   VidSetCursor(static_cast<uint8_t>(x - 1), static_cast<uint8_t>(y - 1));
 }
 
-void WriteText(const String& s) { Write(s.text, s.length); }
-
 void WriteText(const char* s) {
   uint16_t n = 0;
   while (s[n] != '\0') n++;
   Write(reinterpret_cast<const uint8_t*>(s), n);
-}
-
-void WriteNumber(int32_t n) {
-  if (n >= 0) {
-    WriteCount(static_cast<uint64_t>(n));
-    return;
-  }
-  uint8_t minus = '-';
-  Cursor c = Begin();
-  PutByte(c, minus);
-  VidSetCursor(c.col, c.row);
-  WriteCount(static_cast<uint64_t>(-static_cast<int64_t>(n)));
 }
 
 void WriteCount(uint64_t n) {

@@ -24,11 +24,9 @@ void ClearScreen();
 // off the screen.
 void MoveCursor(uint8_t x, uint8_t y);
 
-void WriteText(const String& s);
+// The bytes of a string up to its NUL.
 void WriteText(const char* s);
-// n in decimal, "-" first when negative, no blanks.
-void WriteNumber(int32_t n);
-// Any count in decimal, exact however large.
+// Any count in decimal, no blanks, exact however large.
 void WriteCount(uint64_t n);
 // CR LF.
 void WriteNewLine();

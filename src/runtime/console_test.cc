@@ -4,28 +4,23 @@
 
 #include <string>
 
+#include "platform/keys.h"
 #include "platform/pc.h"
-#include "platform/posix/host.h"
-#include "platform/posix/signals.h"
-#include "platform/posix/testing/typed_keys.h"
+#include "platform/testing/fake_pc.h"
 
 namespace {
 
 class ConsoleTest : public ::testing::Test {
  protected:
   void Start(const std::string& keys = "", int cols = 80, int rows = 25) {
-    host::HostStartForTest(cols, rows, keys, "");
+    fake::Start(cols, rows).Type(keys);
     ConsoleInit();
   }
   void SetUp() override { Start(); }
 
-  host::TextScreen& screen() { return host::HostScreen(); }
+  fake::Machine& screen() { return fake::Pc(); }
   // The characters of a row, trailing blanks cut.
-  std::string Row(int row) {
-    std::string text;
-    for (int c = 0; c < screen().cols(); c++) text += static_cast<char>(screen().ch(c, row));
-    return text.substr(0, text.find_last_not_of(' ') + 1);
-  }
+  std::string Row(int row) { return screen().Row(row); }
   std::pair<int, int> Cursor() { return {screen().cursor_col(), screen().cursor_row()}; }
 };
 
@@ -58,37 +53,24 @@ TEST_F(ConsoleTest, MoveCursorIsOneBasedAndIgnoresPositionsOffTheWindow) {
   }
 }
 
-TEST_F(ConsoleTest, WritesNumbersInDecimalWithoutBlanks) {
-  struct Case {
-    int32_t n;
-    const char* text;
-  } cases[] = {{0, "0"},
-               {7, "7"},
-               {-1, "-1"},
-               {32767, "32767"},
-               {-32768, "-32768"},
-               {100000, "100000"},
-               {2147483647, "2147483647"},
-               {INT32_MIN, "-2147483648"}};
-  for (const Case& c : cases) {
-    Start();
-    WriteNumber(c.n);
-    EXPECT_EQ(Row(0), c.text);
-    EXPECT_EQ(Cursor().first, static_cast<int>(std::string(c.text).size()));
-  }
-}
-
-TEST_F(ConsoleTest, WritesCountsBeyondThirtyTwoBits) {
+TEST_F(ConsoleTest, WritesCountsInDecimalWithoutBlanksBeyondThirtyTwoBits) {
   struct Case {
     uint64_t n;
     const char* text;
-  } cases[] = {{65536, "65536"},
+  } cases[] = {{0, "0"},
+               {7, "7"},
+               {10, "10"},
+               {65535, "65535"},
+               {65536, "65536"},
+               {100000, "100000"},
+               {4294967295ull, "4294967295"},
                {4294967296ull, "4294967296"},
                {18446744073709551615ull, "18446744073709551615"}};
   for (const Case& c : cases) {
     Start();
     WriteCount(c.n);
     EXPECT_EQ(Row(0), c.text);
+    EXPECT_EQ(Cursor().first, static_cast<int>(std::string(c.text).size()));
   }
 }
 
@@ -198,24 +180,45 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadCase{"ctrl_f_first_key_of_first_line", "\x06x\r", "x", "x"},
                       ReadCase{"control_keys_ignored", "a\x02\x1a\x07\tb\r", "ab", "ab"},
                       ReadCase{"high_bytes_taken", "\x82\xfe\r", "\x82\xfe", "\x82\xfe"},
-                      ReadCase{"lf_ends_a_piped_line", "ab\ncd\r", "ab", "ab"}),
+                      ReadCase{"ctrl_j_ignored", "ab\ncd\r", "abcd", "abcd"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A key beyond a full line is refused: the keys typed ahead with it, the
-// Enter and the next line too, are dropped, so that no cut name is ended.
-// (The keys of this test end there; after their end every key is Enter.)
+// A key beyond a full line is refused with the bell: the keys typed ahead
+// with it, the Enter and the next line too, are dropped, so that no cut name
+// is ended; the keys typed after a pause are taken.
 TEST_F(ConsoleTest, ReadLineKeepsAtMost126CharactersAndDropsTheKeysBeyond) {
   Start(std::string(130, 'k') + "\rnext\r");
+  screen().Pause();
+  screen().Type("\rafter\r");
   VidSetCursor(21, 3);
   String s;
   ReadLine(s);
   EXPECT_EQ(s.length, 126);
+  EXPECT_EQ(screen().beeps(), 1);
   // 21 + 126 cells: the echo wraps once and stops after the 126th.
   EXPECT_EQ(Row(4), std::string(126 - 59, 'k'));
   EXPECT_EQ(Cursor(), std::make_pair(0, 5));
   String next;
   ReadLine(next);
-  EXPECT_EQ(next.length, 0);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(next.text), next.length), "after");
+  EXPECT_EQ(screen().reads_past_the_end(), 0);
+}
+
+// A key that the host refused is refused as one past a full line: the bell,
+// and what came with it dropped up to the keyboard's pause; no character
+// of it is stored.
+TEST_F(ConsoleTest, ReadLineRefusesAKeyTheHostRefusedAndDropsTheKeysThatCameWithIt) {
+  Start("ab");
+  screen().TypeKey(kKeyRefused);
+  screen().Type("cd\r");
+  screen().Pause();
+  screen().Type("e\r");
+  String s;
+  ReadLine(s);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(s.text), s.length), "abe");
+  EXPECT_EQ(screen().beeps(), 1);
+  EXPECT_EQ(screen().flushes(), 1);
+  EXPECT_EQ(screen().reads_past_the_end(), 0);
 }
 
 TEST_F(ConsoleTest, CtrlDAndCtrlFBringBackTheKeptTextOfThePreviousLine) {
@@ -238,13 +241,27 @@ TEST_F(ConsoleTest, KeptTextEndsAtThePreviousLineEnd) {
 }
 
 TEST_F(ConsoleTest, CtrlBreakAtAWriteShowsCaretCAndEndsWith255) {
-  EXPECT_EXIT(
-      {
-        host::SetBreak();
-        WriteText("x");
-        exit(0);
-      },
-      ::testing::ExitedWithCode(255), "");
+  VidSetCursor(0, 2);
+  screen().PressBreak();
+  EXPECT_EQ(fake::RunToExit([] { WriteText("x"); }), 255);
+  EXPECT_EQ(Row(2), "x^C");
+  EXPECT_EQ(Cursor(), std::make_pair(0, 3));
+  EXPECT_TRUE(screen().console_closed());
+}
+
+TEST_F(ConsoleTest, CtrlBreakWhileWaitingForAKeyShowsCaretCAndEndsWith255) {
+  Start("ab");
+  screen().TypeBreak();
+  screen().Type("cd\r");
+  VidSetCursor(0, 2);
+  EXPECT_EQ(fake::RunToExit([] {
+              String s;
+              ReadLine(s);
+            }),
+            255);
+  EXPECT_EQ(Row(2), "ab^C");
+  EXPECT_EQ(Cursor(), std::make_pair(0, 3));
+  EXPECT_FALSE(screen().break_hit());
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/hosted/dos_files.h"
+#include "platform/testing/fake_pc.h"
 #include "runtime/system.h"
 #include "runtime/text_file.h"
 
@@ -134,15 +134,13 @@ TEST(EscapeTest, FreePascalPrintsEveryLineBack) {
     input += line + "\r\n";
     want += line + "\n";
   }
-  std::ofstream(dir + "/in.txt", std::ios::binary) << input;
-
-  host::ResetFilesForTest();
+  fake::Start().PutFile("in.txt", input);
   IOResultCode();
   static TextFile in, out;  // big: kept out of the stack
   static Conversion conversion;
   String in_name, out_name, prefix, suffix;
-  StrAssign(in_name, (dir + "/in.txt").c_str());
-  StrAssign(out_name, (dir + "/lines.inc").c_str());
+  StrAssign(in_name, "in.txt");
+  StrAssign(out_name, "lines.inc");
   StrAssign(prefix, "WriteLn('");
   StrAssign(suffix, "');");
   SetConversion(conversion, prefix, suffix, kEscapePascal);
@@ -154,11 +152,11 @@ TEST(EscapeTest, FreePascalPrintsEveryLineBack) {
   CloseFile(out);
   ASSERT_EQ(IOResultCode(), 0);
   EXPECT_EQ(in.cut_lines, 0u);
+  const std::string source = fake::Pc().File("lines.inc");
+  std::ofstream(dir + "/lines.inc", std::ios::binary) << source;
 
   std::ofstream(dir + "/lines.pas") << "program Lines;\nbegin\n{$I lines.inc}\nend.\n";
   const std::string compile = "cd " + dir + " && fpc -v0 lines.pas >compile.log 2>&1";
-  std::ifstream inc(dir + "/lines.inc", std::ios::binary);
-  const std::string source(std::istreambuf_iterator<char>(inc), {});
   ASSERT_EQ(system(compile.c_str()), 0) << "the output does not compile:\n" << source;
   ASSERT_EQ(system(("cd " + dir + " && ./lines >printed.txt").c_str()), 0);
   std::ifstream printed(dir + "/printed.txt", std::ios::binary);

@@ -42,7 +42,13 @@ uint8_t* AppendText(uint8_t* out, const char* text) {
 
 }  // namespace
 
-void SysInit() { DosTakeOverInterrupts(); }
+// Nothing is pending or noted before the program starts, also when a host
+// runs it again in the same process, as the tests do.
+void SysInit() {
+  io_result = 0;
+  notice_count = 0;
+  DosTakeOverInterrupts();
+}
 
 uint16_t IOResultCode() {
   uint16_t code = io_result;

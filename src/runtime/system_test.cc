@@ -1,13 +1,10 @@
 #include "runtime/system.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <string>
 
-#include "platform/posix/host.h"
-#include "platform/posix/testing/typed_keys.h"
+#include "platform/testing/fake_pc.h"
 
 namespace {
 
@@ -18,28 +15,12 @@ TEST(IOResultTest, ReturnsTheCodeOnceThenZero) {
   EXPECT_EQ(IOResultCode(), 0);
 }
 
-// Runs fn in a child with its standard output in a pipe; returns what it
-// wrote and its exit code.
+// Runs fn on a new machine; returns what it wrote to standard output and
+// its exit code.
 std::pair<std::string, int> RunChild(void (*fn)()) {
-  int fds[2];
-  EXPECT_EQ(pipe(fds), 0);
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(fds[1], STDOUT_FILENO);
-    close(fds[0]);
-    host::HostStartForTest(80, 25, "", "");
-    fn();
-    _exit(99);
-  }
-  close(fds[1]);
-  std::string out;
-  char buf[256];
-  ssize_t n;
-  while ((n = read(fds[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+  fake::Machine& pc = fake::Start();
+  const int code = fake::RunToExit(fn);
+  return {pc.out(), code};
 }
 
 TEST(RunTimeErrorTest, ReportsThreeDigitsAndTheHexPlaceThenExitsWithTheNumber) {
@@ -56,7 +37,7 @@ TEST(RunTimeErrorTest, ReportsThreeDigitsAndTheHexPlaceThenExitsWithTheNumber) {
          IOCheck(1, 20);
        },
        "Runtime error 003 at 0001:0014.\r\n", 3},
-      {[] { IOCheck(1, 20); }, "", 99},  // nothing pending: the program goes on
+      {[] { IOCheck(1, 20); }, "", fake::kReturned},  // nothing pending: the program goes on
       {[] { HaltProgram(300); }, "", 300 & 0xFF},
   };
   for (const Case& c : cases) {

@@ -1,21 +1,12 @@
 #include "runtime/text_file.h"
 
-#include <errno.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <string.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include "platform/hosted/dos_files.h"
-#include "platform/posix/file_transfer.h"
-#include "platform/posix/testing/failing_disk.h"
+#include "platform/testing/fake_pc.h"
 #include "runtime/system.h"
 
 namespace {
@@ -63,15 +54,8 @@ Lines ModelLines(const std::string& bytes, LineRule rule = kLinesDos, uint64_t* 
   return lines;
 }
 
-// The bytes of a file, read in large pieces (a byte at a time is slow
-// under the sanitizers, and the outputs here are large).
-std::string ReadFile(const std::string& path) {
-  std::string bytes;
-  std::ifstream in(path, std::ios::binary);
-  char piece[1 << 16];
-  while (in.read(piece, sizeof piece) || in.gcount() > 0) bytes.append(piece, in.gcount());
-  return bytes;
-}
+// The bytes of a file of the machine of the tests.
+std::string ReadFile(const std::string& path) { return fake::Pc().File(path); }
 
 // A line of n bytes that differ from their neighbours, with no line end.
 std::string Text(size_t n, char first = 'a') {
@@ -96,27 +80,16 @@ std::string Filler(size_t n) {
   return bytes;
 }
 
-// Text files on real files in a temporary directory, with the buffer of
-// the DOS build (128 bytes) and that of this host (one block).
+// Text files on the files of a machine of the tests, with the buffer of the
+// DOS build (128 bytes) and that of the other hosts (one block).
 class TextFileTest : public ::testing::TestWithParam<BufferIndex> {
  protected:
   void SetUp() override {
-    host::ResetFilesForTest();
+    fake::Start();
     IOResultCode();
-    // Shared memory where there is some: the files are many, and larger
-    // than a block.
-    struct stat st;
-    std::string base = stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode) ? "/dev/shm" : "/tmp";
-    std::string dir = base + "/lindra_text_file_XXXXXX";
-    ASSERT_NE(mkdtemp(dir.data()), nullptr);
-    dir_ = dir;
     StrAssign(name_, (dir_ + "/file").c_str());
   }
-  void TearDown() override {
-    host::ResetFilesForTest();
-    unlink((dir_ + "/file").c_str());
-    rmdir(dir_.c_str());
-  }
+  void TearDown() override { EXPECT_EQ(fake::Pc().open_handles(), 0); }
 
   BufferIndex Size() const { return GetParam(); }
   // The filler before a case that puts the end of a block `before` bytes
@@ -126,7 +99,7 @@ class TextFileTest : public ::testing::TestWithParam<BufferIndex> {
     return Filler(blocks * Size() - before);
   }
 
-  void Put(const std::string& bytes) { std::ofstream(dir_ + "/file", std::ios::binary) << bytes; }
+  void Put(const std::string& bytes) { fake::Pc().PutFile(dir_ + "/file", bytes); }
   std::string Got() { return ReadFile(dir_ + "/file"); }
 
   // Every line of the file, read the way the conversion reads; no more
@@ -170,9 +143,7 @@ class TextFileTest : public ::testing::TestWithParam<BufferIndex> {
     CloseFile(file_);
     CloseFile(out);
     EXPECT_EQ(IOResultCode(), 0);
-    std::string got = ReadFile(dir_ + "/out");
-    unlink((dir_ + "/out").c_str());
-    return got;
+    return ReadFile(dir_ + "/out");
   }
   // The file converted by a rule and an escaping, as many lines a call as
   // ConvertLines takes (it stops behind each cut line, whose numbers go to
@@ -200,9 +171,7 @@ class TextFileTest : public ::testing::TestWithParam<BufferIndex> {
     CloseFile(file_);
     CloseFile(out);
     EXPECT_EQ(IOResultCode(), 0);
-    std::string got = ReadFile(dir_ + "/out");
-    unlink((dir_ + "/out").c_str());
-    return got;
+    return ReadFile(dir_ + "/out");
   }
   LineRule taken_ = kLinesDos;  // the rule that the last conversion took
 
@@ -230,7 +199,7 @@ class TextFileTest : public ::testing::TestWithParam<BufferIndex> {
   // Writes strings of each length behind the leads from first up to last.
   void WritesEveryByte(size_t first, size_t last);
 
-  std::string dir_;
+  const std::string dir_ = "work";
   String name_;
   static TextFile file_;  // big: kept out of the stack
 };
@@ -401,7 +370,6 @@ void TextFileTest::ConvertsEveryLine(const std::string& prefix, const std::strin
           << "lead " << lead << ", lines of " << n << ", prefix of " << prefix.size();
     }
   }
-  unlink((dir_ + "/out").c_str());
 }
 
 // Lines shorter than one move and up to a few, and lines that near 255,
@@ -647,40 +615,17 @@ TEST_P(TextFileTest, EscapesEachLineWhereverTheBuffersStand) {
   }
 }
 
-// ---- A line of 4 GiB ----------------------------------------------------------
-
-// The bytes of a line of 'a' without end that the reads of the file
-// deliver in its place, however long; writes go to the file.  The reader
-// reads into the same buffer every time, which is filled once.
-uint64_t g_line_bytes_left = 0;
-const uint8_t* g_line_filled = nullptr;
-
-ssize_t EndlessLine(int /*handle*/, bool writing, int fd, uint8_t* data, size_t n) {
-  if (writing) return write(fd, data, n);
-  const size_t k = n < g_line_bytes_left ? n : static_cast<size_t>(g_line_bytes_left);
-  if (data != g_line_filled) memset(data, 'a', n);
-  g_line_filled = data;
-  g_line_bytes_left -= k;
-  return static_cast<ssize_t>(k);
-}
-
 // The count of a line's bytes is 64 bits wide: a line of exactly 4 GiB is
 // as cut as one of 256, where a count of 32 bits would take it for an
 // empty line.
 TEST(TextFileLongLineTest, ALineOfFourGibibytesIsCut) {
-  char dir_template[] = "/tmp/lindra_long_line_XXXXXX";
-  ASSERT_NE(mkdtemp(dir_template), nullptr);
-  const std::string path = std::string(dir_template) + "/in";
-  std::ofstream(path, std::ios::binary) << "";
-  String name;
-  StrAssign(name, path.c_str());
-  static TextFile f;  // big: kept out of the stack
-  const uint64_t length = uint64_t{1} << 32;
-  host::ResetFilesForTest();
+  fake::Start();
   IOResultCode();
-  g_line_bytes_left = length;
-  g_line_filled = nullptr;
-  host::SetFileTransferForTest(EndlessLine);
+  constexpr uint64_t kLength = uint64_t{1} << 32;
+  fake::Pc().PutRepeatedFile("big", 'a', kLength);
+  String name;
+  StrAssign(name, "big");
+  static TextFile f;  // big: kept out of the stack
   OpenForReading(f, name);
   ASSERT_EQ(IOResultCode(), 0);
   ASSERT_FALSE(AtEndOfFile(f));
@@ -689,12 +634,9 @@ TEST(TextFileLongLineTest, ALineOfFourGibibytesIsCut) {
   EXPECT_EQ(line.length, 255);
   EXPECT_TRUE(AtEndOfFile(f));
   EXPECT_EQ(f.cut_lines, 1u);
-  EXPECT_EQ(f.fetched, length);
+  EXPECT_EQ(f.fetched, kLength);
   CloseFile(f);
   EXPECT_EQ(IOResultCode(), 0);
-  host::ResetFilesForTest();
-  unlink(path.c_str());
-  rmdir(dir_template);
 }
 
 }  // namespace

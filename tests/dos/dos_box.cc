@@ -120,17 +120,36 @@ Outcome DosBox::Lindra(const std::string& tail, const std::string& keys) {
 Outcome DosBox::FileOps(const std::string& tail) { return Run("FILEOPS.COM", tail, ""); }
 
 Outcome DosBox::Run(const std::string& program, const std::string& tail, const std::string& keys) {
+  Prepare(program, tail, keys);
+  RunDosBox({this});
+  return Collect();
+}
+
+void DosBox::Prepare(const std::string& program, const std::string& tail, const std::string& keys) {
   for (const char* left : {"RC.TXT", "STDOUT.TXT", "SCREEN.DMP"}) fs::remove(Find(left));
   Write("KEYS.TXT", keys);
   Write("RUN.BAT", Batch(program, tail));
+}
+
+// The first box's folder is drive D:, which holds the batch that mounts each
+// box's drive as C: in turn and runs its RUN.BAT there.
+void DosBox::RunDosBox(const std::vector<DosBox*>& boxes) {
+  const fs::path& root = boxes.front()->root_;
+  std::string session = "@echo off\r\n";
+  for (const DosBox* box : boxes) {
+    session += "mount c " + box->drive_.string() + "\r\nc:\r\ncall RUN.BAT\r\nd:\r\nmount -u c\r\n";
+  }
+  WriteAll(root / "SESSION.BAT", session);
   const std::string command = std::string("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ") +
                               TIMEOUT_BINARY + " -k 10 " + kTimeLimit + " " + DOSBOX_BINARY +
-                              " -conf " + (root_ / "dosbox.conf").string() + " -c 'mount c " +
-                              drive_.string() + "' -c 'c:' -c 'call RUN.BAT' -c 'exit' >" +
-                              (root_ / "dosbox.log").string() + " 2>&1";
+                              " -conf " + (root / "dosbox.conf").string() + " -c 'mount d " +
+                              root.string() + "' -c 'd:' -c 'call D:\\SESSION.BAT' -c 'exit' >" +
+                              (root / "dosbox.log").string() + " 2>&1";
   const int status = system(command.c_str());
-  EXPECT_EQ(status, 0) << "dosbox failed or timed out; see " << (root_ / "dosbox.log");
+  EXPECT_EQ(status, 0) << "dosbox failed or timed out; see " << (root / "dosbox.log");
+}
 
+Outcome DosBox::Collect() {
   Outcome run;
   const std::string rc = Read("RC.TXT");
   if (!rc.empty()) run.exit_code = std::stoi(rc);
@@ -138,6 +157,31 @@ Outcome DosBox::Run(const std::string& program, const std::string& tail, const s
   run.screen = Screen(Read("SCREEN.DMP"));
   EXPECT_TRUE(run.screen.complete()) << "no screen dump; see " << (root_ / "dosbox.log");
   return run;
+}
+
+DosBox& DosSession::Lindra(const std::string& tail, const std::string& keys) {
+  boxes_.push_back(std::make_unique<DosBox>());
+  calls_.push_back({"LINDRA.COM", tail, keys});
+  return *boxes_.back();
+}
+
+DosBox& DosSession::FileOps(const std::string& tail) {
+  boxes_.push_back(std::make_unique<DosBox>());
+  calls_.push_back({"FILEOPS.COM", tail, ""});
+  return *boxes_.back();
+}
+
+std::vector<Outcome> DosSession::Run() {
+  std::vector<DosBox*> boxes;
+  for (size_t i = 0; i < boxes_.size(); i++) {
+    boxes_[i]->Prepare(calls_[i].program, calls_[i].tail, calls_[i].keys);
+    boxes.push_back(boxes_[i].get());
+  }
+  std::vector<Outcome> outcomes;
+  if (boxes.empty()) return outcomes;
+  DosBox::RunDosBox(boxes);
+  for (const auto& box : boxes_) outcomes.push_back(box->Collect());
+  return outcomes;
 }
 
 std::string NumberedLines(int n) {

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace dos_e2e {
 
@@ -80,11 +82,36 @@ class DosBox {
   Outcome FileOps(const std::string& tail);
 
  private:
+  friend class DosSession;
   std::filesystem::path Find(const std::string& name) const;
   Outcome Run(const std::string& program, const std::string& tail, const std::string& keys);
+  // A run in three steps: its keys and batch written to drive C:, DOSBox
+  // run over the drives of one or more boxes in turn, what it left read.
+  void Prepare(const std::string& program, const std::string& tail, const std::string& keys);
+  static void RunDosBox(const std::vector<DosBox*>& boxes);
+  Outcome Collect();
 
   std::filesystem::path root_;   // DOSBox's configuration and log
   std::filesystem::path drive_;  // drive C:
+};
+
+// Several runs in one DOSBox, one after the other, each on a drive C: of its
+// own: starting DOSBox takes most of the time of a run.
+class DosSession {
+ public:
+  // A run of LINDRA.COM, or of FILEOPS.COM, to come; its drive, to write
+  // files on before Run and to read them after.
+  DosBox& Lindra(const std::string& tail, const std::string& keys);
+  DosBox& FileOps(const std::string& tail);
+  // Runs them all; their outcomes, in the order the runs were added.
+  std::vector<Outcome> Run();
+
+ private:
+  struct Call {
+    std::string program, tail, keys;
+  };
+  std::vector<std::unique_ptr<DosBox>> boxes_;
+  std::vector<Call> calls_;
 };
 
 // Lines of n numbered lines, each ending in CR LF.

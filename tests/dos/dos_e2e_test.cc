@@ -34,33 +34,31 @@ void ExpectVectorsGivenBack(const Screen& s) {
   }
 }
 
-class DosUsageTest : public ::testing::TestWithParam<const char*> {};
-
-TEST_P(DosUsageTest, ClearsTheScreenPaintsTheImageAndExitsWithOne) {
-  DosBox box;
-  Outcome run = box.Lindra(GetParam(), "");
-  EXPECT_EQ(run.exit_code, 1);
-  EXPECT_EQ(run.output, "");
-  const Screen& s = run.screen;
-  // Every cell: the image's, and elsewhere the cleared screen's blanks in
-  // light grey; row 0 too, as " Invalid Command.." for an unknown option
-  // went before the clear.
-  for (const usage_screen::Run& r : usage_screen::ScreenRuns(kLightGrey)) {
-    EXPECT_TRUE(ShowsText(s, r.row, r.col, r.chars, r.attr)) << r.row;
+// With no option, an unknown one, and a style that is not the first
+// parameter; all in one DOSBox.
+TEST(DosUsageTest, ClearsTheScreenPaintsTheImageAndExitsWithOne) {
+  const char* const kTails[] = {"", "-X", "/p -P"};
+  DosSession session;
+  for (const char* tail : kTails) session.Lindra(tail, "");
+  const std::vector<Outcome> runs = session.Run();
+  for (size_t i = 0; i < runs.size(); i++) {
+    SCOPED_TRACE(std::string("tail \"") + kTails[i] + "\"");
+    const Outcome& run = runs[i];
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.output, "");
+    const Screen& s = run.screen;
+    // Every cell: the image's, and elsewhere the cleared screen's blanks in
+    // light grey; row 0 too, as " Invalid Command.." for an unknown option
+    // went before the clear.
+    for (const usage_screen::Run& r : usage_screen::ScreenRuns(kLightGrey)) {
+      EXPECT_TRUE(ShowsText(s, r.row, r.col, r.chars, r.attr)) << r.row;
+    }
+    EXPECT_EQ(s.CursorCol(), 1);
+    EXPECT_EQ(s.CursorRow(), 14);
+    EXPECT_TRUE(s.CursorVisible());
+    ExpectVectorsGivenBack(s);
   }
-  EXPECT_EQ(s.CursorCol(), 1);
-  EXPECT_EQ(s.CursorRow(), 14);
-  EXPECT_TRUE(s.CursorVisible());
-  ExpectVectorsGivenBack(s);
 }
-
-std::string UsageCaseName(const ::testing::TestParamInfo<const char*>& info) {
-  const char* names[] = {"NoOption", "UnknownOption", "StyleNotFirst"};
-  return names[info.index];
-}
-
-INSTANTIATE_TEST_SUITE_P(NoOrUnknownOption, DosUsageTest, ::testing::Values("", "-X", "/p -P"),
-                         UsageCaseName);
 
 const char kSample[] = "Hello \"World\" it's\r\n\r\nlast";
 
@@ -70,38 +68,34 @@ struct StyleCase {
   std::string output;
 };
 
-void PrintTo(const StyleCase& c, std::ostream* os) { *os << c.option; }
-
-class DosStyleTest : public ::testing::TestWithParam<StyleCase> {};
-
-TEST_P(DosStyleTest, WritesEveryLineBetweenTheStylesPrefixAndSuffix) {
-  DosBox box;
-  box.Write("IN.TXT", kSample);
-  Outcome run = box.Lindra(GetParam().option, GetParam().style_keys + "in.txt\rout.src\r");
-  EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(box.Read("OUT.SRC"), GetParam().output);
-  EXPECT_EQ(box.Read("IN.TXT"), kSample);
-  EXPECT_EQ(run.output, "");
+TEST(DosStyleTest, WritesEveryLineBetweenTheStylesPrefixAndSuffix) {
+  const StyleCase kCases[] = {
+      StyleCase{"-P", "", "Write('Hello \"World\" it's');\r\nWrite('');\r\nWrite('last');\r\n"},
+      StyleCase{"-pl", "",
+                "WriteLn('Hello \"World\" it's');\r\nWriteLn('');\r\nWriteLn('last');\r\n"},
+      StyleCase{"-S", "", "Print \"Hello \"World\" it's\"\r\nPrint \"\"\r\nPrint \"last\"\r\n"},
+      StyleCase{"-SL", "",
+                "Println \"Hello \"World\" it's\"\r\nPrintln \"\"\r\nPrintln \"last\"\r\n"},
+      StyleCase{"-sF", "", "FDput \"Hello \"World\" it's\"\r\nFDput \"\"\r\nFDput \"last\"\r\n"},
+      StyleCase{"-SFL", "",
+                "FDputln \"Hello \"World\" it's\"\r\nFDputln \"\"\r\nFDputln \"last\"\r\n"},
+      StyleCase{"-U", "Say <\r> ;\r",
+                "Say <Hello \"World\" it's> ;\r\nSay <> ;\r\nSay <last> ;\r\n"}};
+  DosSession session;
+  std::vector<DosBox*> boxes;
+  for (const StyleCase& c : kCases) {
+    boxes.push_back(&session.Lindra(c.option, c.style_keys + "in.txt\rout.src\r"));
+    boxes.back()->Write("IN.TXT", kSample);
+  }
+  const std::vector<Outcome> runs = session.Run();
+  for (size_t i = 0; i < runs.size(); i++) {
+    SCOPED_TRACE(kCases[i].option);
+    EXPECT_EQ(runs[i].exit_code, 0);
+    EXPECT_EQ(boxes[i]->Read("OUT.SRC"), kCases[i].output);
+    EXPECT_EQ(boxes[i]->Read("IN.TXT"), kSample);
+    EXPECT_EQ(runs[i].output, "");
+  }
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Options, DosStyleTest,
-    ::testing::Values(
-        StyleCase{"-P", "", "Write('Hello \"World\" it's');\r\nWrite('');\r\nWrite('last');\r\n"},
-        StyleCase{"-pl", "",
-                  "WriteLn('Hello \"World\" it's');\r\nWriteLn('');\r\nWriteLn('last');\r\n"},
-        StyleCase{"-S", "", "Print \"Hello \"World\" it's\"\r\nPrint \"\"\r\nPrint \"last\"\r\n"},
-        StyleCase{"-SL", "",
-                  "Println \"Hello \"World\" it's\"\r\nPrintln \"\"\r\nPrintln \"last\"\r\n"},
-        StyleCase{"-sF", "", "FDput \"Hello \"World\" it's\"\r\nFDput \"\"\r\nFDput \"last\"\r\n"},
-        StyleCase{"-SFL", "",
-                  "FDputln \"Hello \"World\" it's\"\r\nFDputln \"\"\r\nFDputln \"last\"\r\n"},
-        StyleCase{"-U", "Say <\r> ;\r",
-                  "Say <Hello \"World\" it's> ;\r\nSay <> ;\r\nSay <last> ;\r\n"}),
-    [](const auto& info) {
-      std::string name = info.param.option + 1;
-      return name;
-    });
 
 TEST(DosUserStyleTest, AsksForThePrefixAndTheSuffixAboveTheForm) {
   DosBox box;
@@ -213,26 +207,25 @@ struct SpinnerCase {
   uint8_t attr;
 };
 
-void PrintTo(const SpinnerCase& c, std::ostream* os) { *os << c.lines << " lines"; }
-
-class DosSpinnerTest : public ::testing::TestWithParam<SpinnerCase> {};
-
-TEST_P(DosSpinnerTest, TurnsOnceEveryFiftyLinesInACycleOf201) {
-  DosBox box;
-  box.Write("IN.TXT", NumberedLines(GetParam().lines));
-  Outcome run = box.Lindra("-S", "in.txt\rout.txt\r");
-  EXPECT_EQ(run.exit_code, 0);
-  EXPECT_TRUE(ShowsText(run.screen, 4, 14, std::string(1, GetParam().shown), GetParam().attr));
-  ExpectSummary(run.screen, std::to_string(GetParam().lines));
-  EXPECT_EQ(box.Read("OUT.TXT").size(), box.Read("IN.TXT").size() + 8u * GetParam().lines);
+TEST(DosSpinnerTest, TurnsOnceEveryFiftyLinesInACycleOf201) {
+  const SpinnerCase kCases[] = {SpinnerCase{50, ' ', kDarkGrey}, SpinnerCase{151, '-', kWhite},
+                                SpinnerCase{201, '/', kWhite}, SpinnerCase{252, '|', kWhite}};
+  DosSession session;
+  std::vector<DosBox*> boxes;
+  for (const SpinnerCase& c : kCases) {
+    boxes.push_back(&session.Lindra("-S", "in.txt\rout.txt\r"));
+    boxes.back()->Write("IN.TXT", NumberedLines(c.lines));
+  }
+  const std::vector<Outcome> runs = session.Run();
+  for (size_t i = 0; i < runs.size(); i++) {
+    const SpinnerCase& c = kCases[i];
+    SCOPED_TRACE(std::to_string(c.lines) + " lines");
+    EXPECT_EQ(runs[i].exit_code, 0);
+    EXPECT_TRUE(ShowsText(runs[i].screen, 4, 14, std::string(1, c.shown), c.attr));
+    ExpectSummary(runs[i].screen, std::to_string(c.lines));
+    EXPECT_EQ(boxes[i]->Read("OUT.TXT").size(), boxes[i]->Read("IN.TXT").size() + 8u * c.lines);
+  }
 }
-
-INSTANTIATE_TEST_SUITE_P(Lines, DosSpinnerTest,
-                         ::testing::Values(SpinnerCase{50, ' ', kDarkGrey},
-                                           SpinnerCase{151, '-', kWhite},
-                                           SpinnerCase{201, '/', kWhite},
-                                           SpinnerCase{252, '|', kWhite}),
-                         [](const auto& info) { return std::to_string(info.param.lines); });
 
 struct EndCase {
   const char* name;
@@ -241,44 +234,45 @@ struct EndCase {
   const char* output;  // a pattern for standard output
 };
 
-void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
-
-class DosEndTest : public ::testing::TestWithParam<EndCase> {};
-
-TEST_P(DosEndTest, EndsWithItsExitCodeAndReportsRunTimeErrorsOnStandardOutput) {
-  DosBox box;
-  box.Write("IN.TXT", kSample);
-  box.MakeFolder("SUB");
-  Outcome run = box.Lindra("-SL", GetParam().keys);
-  EXPECT_EQ(run.exit_code, GetParam().exit_code);
-  EXPECT_TRUE(std::regex_match(run.output, std::regex(GetParam().output))) << run.output;
-  EXPECT_EQ(box.Read("IN.TXT"), kSample);
-  // The report is not on the screen: the console writes only to its cells.
-  for (int row = 0; row < Screen::kRows; row++) {
-    EXPECT_EQ(run.screen.RowText(row).find("Runtime"), std::string::npos) << row;
+TEST(DosEndTest, EndsWithItsExitCodeAndReportsRunTimeErrorsOnStandardOutput) {
+  const EndCase kCases[] = {EndCase{"NoInputFile", "missing.txt\r", 2, ""},
+                            EndCase{"NoInputFolder", "nodir\\in.txt\r", 3, ""},
+                            EndCase{"InputIsAFolder", "sub\r", 5, ""},
+                            EndCase{"EmptyInputName", "\r", 1, ""},
+                            EndCase{"EmptyOutputName", "in.txt\r\r", 1, ""},
+                            EndCase{"MissingDirectory", "in.txt\rnodir\\out.txt\r", 3,
+                                    "Runtime error 003 at 0002:[0-9A-F]{4}\\.\r\n"},
+                            EndCase{"OutputIsTheInput", "in.txt\rin.txt\r", 5,
+                                    "Runtime error 005 at 0002:[0-9A-F]{4}\\.\r\n"},
+                            EndCase{"OutputIsTheInputInCapitals", "in.txt\rIN.TXT\r", 5,
+                                    "Runtime error 005 at 0002:[0-9A-F]{4}\\.\r\n"},
+                            EndCase{"OutputIsTheInputByItsPath", "in.txt\rC:\\.\\in.txt\r", 5,
+                                    "Runtime error 005 at 0002:[0-9A-F]{4}\\.\r\n"},
+                            EndCase{"OutputIsTheConsole", "in.txt\rcon\r", 5,
+                                    "Runtime error 005 at 0002:[0-9A-F]{4}\\.\r\n"}};
+  DosSession session;
+  std::vector<DosBox*> boxes;
+  for (const EndCase& c : kCases) {
+    boxes.push_back(&session.Lindra("-SL", c.keys));
+    boxes.back()->Write("IN.TXT", kSample);
+    boxes.back()->MakeFolder("SUB");
   }
-  EXPECT_TRUE(run.screen.CursorVisible());
-  ExpectVectorsGivenBack(run.screen);
+  const std::vector<Outcome> runs = session.Run();
+  for (size_t i = 0; i < runs.size(); i++) {
+    const EndCase& c = kCases[i];
+    const Outcome& run = runs[i];
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(run.exit_code, c.exit_code);
+    EXPECT_TRUE(std::regex_match(run.output, std::regex(c.output))) << run.output;
+    EXPECT_EQ(boxes[i]->Read("IN.TXT"), kSample);
+    // The report is not on the screen: the console writes only to its cells.
+    for (int row = 0; row < Screen::kRows; row++) {
+      EXPECT_EQ(run.screen.RowText(row).find("Runtime"), std::string::npos) << row;
+    }
+    EXPECT_TRUE(run.screen.CursorVisible());
+    ExpectVectorsGivenBack(run.screen);
+  }
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Codes, DosEndTest,
-    ::testing::Values(EndCase{"NoInputFile", "missing.txt\r", 2, ""},
-                      EndCase{"NoInputFolder", "nodir\\in.txt\r", 3, ""},
-                      EndCase{"InputIsAFolder", "sub\r", 5, ""},
-                      EndCase{"EmptyInputName", "\r", 1, ""},
-                      EndCase{"EmptyOutputName", "in.txt\r\r", 1, ""},
-                      EndCase{"MissingDirectory", "in.txt\rnodir\\out.txt\r", 3,
-                              "Runtime error 003 at 0002:[0-9A-F]{4}\\.\r\n"},
-                      EndCase{"OutputIsTheInput", "in.txt\rin.txt\r", 5,
-                              "Runtime error 005 at 0002:[0-9A-F]{4}\\.\r\n"},
-                      EndCase{"OutputIsTheInputInCapitals", "in.txt\rIN.TXT\r", 5,
-                              "Runtime error 005 at 0002:[0-9A-F]{4}\\.\r\n"},
-                      EndCase{"OutputIsTheInputByItsPath", "in.txt\rC:\\.\\in.txt\r", 5,
-                              "Runtime error 005 at 0002:[0-9A-F]{4}\\.\r\n"},
-                      EndCase{"OutputIsTheConsole", "in.txt\rcon\r", 5,
-                              "Runtime error 005 at 0002:[0-9A-F]{4}\\.\r\n"}),
-    [](const auto& info) { return info.param.name; });
 
 TEST(DosEndTest, NothingIsCreatedWhenTheInputCannotBeOpened) {
   DosBox box;
@@ -298,31 +292,30 @@ struct LineEndCase {
   const char* count;
 };
 
-void PrintTo(const LineEndCase& c, std::ostream* os) { *os << c.name; }
-
-class DosLineEndTest : public ::testing::TestWithParam<LineEndCase> {};
-
-TEST_P(DosLineEndTest, ReadsTheInputAsADosTextFile) {
-  DosBox box;
-  box.Write("IN.TXT", GetParam().input);
-  Outcome run = box.Lindra("-P", "in.txt\rout.txt\r");
-  EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(box.Read("OUT.TXT"), GetParam().output);
-  ExpectSummary(run.screen, GetParam().count);
+TEST(DosLineEndTest, ReadsTheInputAsADosTextFile) {
+  const LineEndCase kCases[] = {
+      LineEndCase{"CrLfAndLoneCrEndLinesLfDoesNot", "one\rtwo\r\nthree\nfour\r\n",
+                  "Write('one');\r\nWrite('two');\r\nWrite('three\nfour');\r\n", "3"},
+      LineEndCase{"CtrlZEndsTheInput", "one\r\ntwo\x1Athree\r\n",
+                  "Write('one');\r\nWrite('two');\r\n", "2"},
+      LineEndCase{"CtrlZFirst", "\x1Aone\r\n", "", "0"}, LineEndCase{"Empty", "", "", "0"},
+      // 300 bytes run over three 128-byte reads; the first 255 are kept.
+      LineEndCase{"LongLineIsCut", std::string(300, 'a') + "\r\nb",
+                  "Write('" + std::string(255, 'a') + "');\r\nWrite('b');\r\n", "2"}};
+  DosSession session;
+  std::vector<DosBox*> boxes;
+  for (const LineEndCase& c : kCases) {
+    boxes.push_back(&session.Lindra("-P", "in.txt\rout.txt\r"));
+    boxes.back()->Write("IN.TXT", c.input);
+  }
+  const std::vector<Outcome> runs = session.Run();
+  for (size_t i = 0; i < runs.size(); i++) {
+    SCOPED_TRACE(kCases[i].name);
+    EXPECT_EQ(runs[i].exit_code, 0);
+    EXPECT_EQ(boxes[i]->Read("OUT.TXT"), kCases[i].output);
+    ExpectSummary(runs[i].screen, kCases[i].count);
+  }
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Input, DosLineEndTest,
-    ::testing::Values(
-        LineEndCase{"CrLfAndLoneCrEndLinesLfDoesNot", "one\rtwo\r\nthree\nfour\r\n",
-                    "Write('one');\r\nWrite('two');\r\nWrite('three\nfour');\r\n", "3"},
-        LineEndCase{"CtrlZEndsTheInput", "one\r\ntwo\x1Athree\r\n",
-                    "Write('one');\r\nWrite('two');\r\n", "2"},
-        LineEndCase{"CtrlZFirst", "\x1Aone\r\n", "", "0"}, LineEndCase{"Empty", "", "", "0"},
-        // 300 bytes run over three 128-byte reads; the first 255 are kept.
-        LineEndCase{"LongLineIsCut", std::string(300, 'a') + "\r\nb",
-                    "Write('" + std::string(255, 'a') + "');\r\nWrite('b');\r\n", "2"}),
-    [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace dos_e2e

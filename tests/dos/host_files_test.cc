@@ -21,40 +21,40 @@ struct FileOpsCase {
   std::string second;   // and SECOND.TXT
 };
 
-void PrintTo(const FileOpsCase& c, std::ostream* os) { *os << c.name; }
-
-class HostFilesTest : public ::testing::TestWithParam<FileOpsCase> {};
-
-TEST_P(HostFilesTest, CreateRefusesEveryFileThatAHandleHolds) {
-  DosBox box;
-  box.Write("FIRST.TXT", kFirst);
-  box.Write("SECOND.TXT", kSecond);
-  Outcome run = box.FileOps(GetParam().calls);
-  EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(run.output, GetParam().results);
-  EXPECT_EQ(box.Read("FIRST.TXT"), GetParam().first);
-  EXPECT_EQ(box.Read("SECOND.TXT"), GetParam().second);
+TEST(HostFilesTest, CreateRefusesEveryFileThatAHandleHolds) {
+  const FileOpsCase kCases[] = {
+      FileOpsCase{"TheFirstFileOpened", "oFIRST.TXT cFIRST.TXT", "0 5 \r\n", kFirst, kSecond},
+      FileOpsCase{"AFileOpenedLater", "oFIRST.TXT oSECOND.TXT cSECOND.TXT cFIRST.TXT",
+                  "0 0 5 5 \r\n", kFirst, kSecond},
+      FileOpsCase{"AFileOpenedLaterByOtherNames",
+                  "oFIRST.TXT oSECOND.TXT csecond.txt cC:\\.\\SECOND.TXT", "0 0 5 5 \r\n", kFirst,
+                  kSecond},
+      FileOpsCase{"AFileBeingWritten", "cSECOND.TXT cSECOND.TXT", "0 5 \r\n", kFirst, ""},
+      // A device that holds nothing to spoil may be opened and created at
+      // once; the console, which shows the screen, is never the output.
+      FileOpsCase{"NulWhichHoldsNothing", "oNUL cNUL cnul", "0 0 0 \r\n", kFirst, kSecond},
+      FileOpsCase{"TheConsole", "oCON cCON", "0 5 \r\n", kFirst, kSecond},
+      FileOpsCase{"TheConsoleThatShowsTheScreen", "cCON", "5 \r\n", kFirst, kSecond},
+      FileOpsCase{"NoneOnceClosed",
+                  "oFIRST.TXT oSECOND.TXT xSECOND.TXT cSECOND.TXT xFIRST.TXT cFIRST.TXT",
+                  "0 0 0 0 0 0 \r\n", "", ""}};
+  DosSession session;
+  std::vector<DosBox*> boxes;
+  for (const FileOpsCase& c : kCases) {
+    boxes.push_back(&session.FileOps(c.calls));
+    boxes.back()->Write("FIRST.TXT", kFirst);
+    boxes.back()->Write("SECOND.TXT", kSecond);
+  }
+  const std::vector<Outcome> runs = session.Run();
+  for (size_t i = 0; i < runs.size(); i++) {
+    const FileOpsCase& c = kCases[i];
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(runs[i].exit_code, 0);
+    EXPECT_EQ(runs[i].output, c.results);
+    EXPECT_EQ(boxes[i]->Read("FIRST.TXT"), c.first);
+    EXPECT_EQ(boxes[i]->Read("SECOND.TXT"), c.second);
+  }
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Create, HostFilesTest,
-    ::testing::Values(
-        FileOpsCase{"TheFirstFileOpened", "oFIRST.TXT cFIRST.TXT", "0 5 \r\n", kFirst, kSecond},
-        FileOpsCase{"AFileOpenedLater", "oFIRST.TXT oSECOND.TXT cSECOND.TXT cFIRST.TXT",
-                    "0 0 5 5 \r\n", kFirst, kSecond},
-        FileOpsCase{"AFileOpenedLaterByOtherNames",
-                    "oFIRST.TXT oSECOND.TXT csecond.txt cC:\\.\\SECOND.TXT", "0 0 5 5 \r\n", kFirst,
-                    kSecond},
-        FileOpsCase{"AFileBeingWritten", "cSECOND.TXT cSECOND.TXT", "0 5 \r\n", kFirst, ""},
-        // A device that holds nothing to spoil may be opened and created at
-        // once; the console, which shows the screen, is never the output.
-        FileOpsCase{"NulWhichHoldsNothing", "oNUL cNUL cnul", "0 0 0 \r\n", kFirst, kSecond},
-        FileOpsCase{"TheConsole", "oCON cCON", "0 5 \r\n", kFirst, kSecond},
-        FileOpsCase{"TheConsoleThatShowsTheScreen", "cCON", "5 \r\n", kFirst, kSecond},
-        FileOpsCase{"NoneOnceClosed",
-                    "oFIRST.TXT oSECOND.TXT xSECOND.TXT cSECOND.TXT xFIRST.TXT cFIRST.TXT",
-                    "0 0 0 0 0 0 \r\n", "", ""}),
-    [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace dos_e2e

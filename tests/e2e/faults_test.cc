@@ -249,7 +249,7 @@ long long BigInputBytes() {
 }
 
 TEST(BigInputTest, FiveGigabytesConvertWithFlatMemory) {
-  Folder folder;
+  Folder folder(Folder::Where::kSharedMemory);
   // A sparse file of NUL bytes: one long line, then a short one at its end.
   int fd = open(folder.Path("big.bin").c_str(), O_CREAT | O_WRONLY, 0600);
   ASSERT_GE(fd, 0);

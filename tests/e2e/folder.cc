@@ -1,6 +1,7 @@
 #include "folder.h"
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -8,8 +9,14 @@
 
 namespace e2e {
 
-Folder::Folder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "lindra_e2e.XXXXXX").string();
+Folder::Folder(Where where) {
+  std::filesystem::path base = std::filesystem::temp_directory_path();
+  std::error_code ignored;
+  if (where == Where::kSharedMemory && std::filesystem::is_directory("/dev/shm", ignored) &&
+      access("/dev/shm", W_OK) == 0) {
+    base = "/dev/shm";
+  }
+  std::string pattern = (base / "lindra_e2e.XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   path_ = pattern;
 }

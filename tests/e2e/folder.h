@@ -10,7 +10,11 @@ namespace e2e {
 
 class Folder {
  public:
-  Folder();
+  // Under the temporary directory, or in shared memory where there is some
+  // (/dev/shm): a big sparse file there reads at the speed of memory and
+  // takes none, where a disk's file system fills the page cache with it.
+  enum class Where { kTemporary, kSharedMemory };
+  explicit Folder(Where where = Where::kTemporary);
   ~Folder();
   std::string Path(const std::string& name = "") const { return (path_ / name).string(); }
   void Write(const std::string& name, const std::string& bytes) const;

@@ -16,6 +16,10 @@ if(NOT RELEASE)
   if(result EQUAL 0 OR NOT err MATCHES "only a release build" OR installed)
     message(FATAL_ERROR "a debugging build was installed (${result}): ${installed}\n${err}")
   endif()
+  # The refusal says why and nothing else: no warning of CMake's before it.
+  if(NOT err MATCHES "^CMake Error")
+    message(FATAL_ERROR "the refusal is not all that is said:\n${err}")
+  endif()
   return()
 endif()
 
