@@ -145,8 +145,9 @@ uint16_t ConvertFile(Run& run, const std::string& input) {
   // it.
   host::FileReplacement replace;
   uint16_t out_handle = 0;
+  std::string out_name_told = to_stdout ? "standard output" : out_name;
   auto refuse = [&](uint16_t error, const std::string& reason) {
-    Tell(Shown(to_stdout ? "standard output" : out_name) + ": " + reason);
+    Tell(Shown(out_name_told) + ": " + reason);
     DosClose(in_handle);
     replace.Abandon();
     return error;
@@ -166,6 +167,12 @@ uint16_t ConvertFile(Run& run, const std::string& input) {
     std::string reason;
     if (uint16_t e = replace.Inspect(out_name)) return refuse(e, replace.reason());
     if (uint16_t e = batch_host::CheckOutput(replace.final_name(), &reason)) {
+      // An earlier input of the run wrote that file: the line names the
+      // input that is left out.
+      if (reason == platform::HeldCause(platform::Holder::kRunOutput)) {
+        reason = Shown(out_name) + ": " + reason;
+        out_name_told = input;
+      }
       return refuse(e, reason);
     }
     if (uint16_t e = replace.Open()) return refuse(e, replace.reason());
@@ -220,6 +227,7 @@ uint16_t ConvertFile(Run& run, const std::string& input) {
       Tell(Shown(out_name) + ": " + replace.reason());
       return e;
     }
+    batch_host::HoldWritten(replace.final_name());
   }
   if (o.verbose) {
     batch_host::TellLine(Shown(input) + " -> " + Shown(out_name) + ": " + std::to_string(lines) +

@@ -10,6 +10,8 @@ const char* HeldCause(Holder holder) {
       return "the output is already being written";
     case Holder::kRunInput:
       return "the output is one of the run's inputs";
+    case Holder::kRunOutput:
+      return "the output is already written by this run";
     case Holder::kStandardOutput:
       return "the output is the program's own standard output";
     case Holder::kStandardInput:

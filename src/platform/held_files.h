@@ -17,11 +17,12 @@ enum class Holder : uint8_t {
   kInputFile,   // a handle reading it
   kOutputFile,  // a handle writing it
   kRunInput,    // a file named as an input of the run, held for all of it
+  kRunOutput,   // an output the run has written, held for the rest of it
   kStandardOutput,
   kStandardInput,
   kStandardError,
 };
-inline constexpr uint8_t kHolders = 6;
+inline constexpr uint8_t kHolders = 7;
 inline constexpr Holder kStandardStreams[] = {Holder::kStandardOutput, Holder::kStandardInput,
                                               Holder::kStandardError};
 

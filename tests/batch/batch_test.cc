@@ -415,6 +415,82 @@ TEST(BatchTest, AnOutputThatIsHeldIsRefused) {
   EXPECT_EQ(RunBatch(folder, {"-SL", "-o", "/dev/null", "a.txt"}).code, 0);
 }
 
+// Two inputs of one run whose outputs are one file: the first writes it,
+// the later one is refused and named, the others go on.  The same input
+// named twice is refused the same way; under a name of its own (a link)
+// it has an output of its own.
+TEST(BatchTest, AnOutputThatTheRunHasWrittenIsRefused) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string output, content;       // of the first input
+    std::string other, other_content;  // of c.txt
+    std::string err;
+  };
+  const Case cases[] = {
+      {"two extensions",
+       {"-SL", "a.txt", "a.ans", "c.txt"},
+       "a.pps",
+       "Println \"a\"\r\n",
+       "c.pps",
+       "Println \"c\"\r\n",
+       "lindra-batch: a.ans: a.pps: the output is already written by this run\n"},
+      {"-e makes two names one",
+       {"-SL", "-e", "", "a.txt", "a.ans", "c.txt"},
+       "a",
+       "Println \"a\"\r\n",
+       "c",
+       "Println \"c\"\r\n",
+       "lindra-batch: a.ans: a: the output is already written by this run\n"},
+      {"the same input twice",
+       {"-PL", "a.txt", "c.txt", "a.txt"},
+       "a.inc",
+       "WriteLn('a');\r\n",
+       "c.inc",
+       "WriteLn('c');\r\n",
+       "lindra-batch: a.txt: a.inc: the output is already written by this run\n"},
+      {"the same input by another name",
+       {"-SL", "a.txt", "c.txt", "sub/../a.txt"},
+       "a.pps",
+       "Println \"a\"\r\n",
+       "c.pps",
+       "Println \"c\"\r\n",
+       "lindra-batch: sub/../a.txt: sub/../a.pps: the output is already written by this run\n"},
+      {"an output by a link to another",
+       {"-SL", "a.txt", "c.txt", "link.txt"},
+       "a.pps",
+       "Println \"a\"\r\n",
+       "c.pps",
+       "Println \"c\"\r\n",
+       "lindra-batch: link.txt: link.pps: the output is already written by this run\n"},
+  };
+  for (const Case& c : cases) {
+    Folder folder;
+    folder.Write("a.txt", "a\n");
+    folder.Write("a.ans", "other\n");
+    folder.Write("c.txt", "c\n");
+    folder.Write("link.txt", "link\n");
+    mkdir(folder.Path("sub").c_str(), 0755);
+    symlink(c.output.c_str(), folder.Path("link.pps").c_str());
+    const Piped run = RunBatch(folder, c.args);
+    EXPECT_EQ(run.code, 5) << c.what;
+    EXPECT_EQ(run.err, c.err) << c.what;
+    EXPECT_EQ(folder.Read(c.output), c.content) << c.what;
+    EXPECT_EQ(folder.Read(c.other), c.other_content) << c.what;
+    EXPECT_EQ(FilesOf(folder),
+              Sorted({"a.ans", "a.txt", "c.txt", "link.pps", "link.txt", "sub", c.output, c.other}))
+        << c.what;
+  }
+  // An input by a link of its own name writes an output of its own.
+  Folder folder;
+  folder.Write("a.txt", "a\n");
+  symlink("a.txt", folder.Path("b.txt").c_str());
+  const Piped run = RunBatch(folder, {"-SL", "a.txt", "b.txt"});
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(folder.Read("a.pps"), "Println \"a\"\r\n");
+  EXPECT_EQ(folder.Read("b.pps"), "Println \"a\"\r\n");
+}
+
 // A closed standard output is no output, and no file takes its place
 // meanwhile: an input opened then would have its number.
 TEST(BatchTest, AClosedStandardOutputIsNoOutput) {

@@ -116,6 +116,28 @@ TEST(ExeBatchTest, AnOutputThatIsHeldIsRefused) {
   }
 }
 
+// Two inputs whose output is one file, by its name or by another letter
+// case, and one input named twice: the first writes it, the later ones are
+// refused and named, the others go on.
+TEST(ExeBatchTest, AnOutputThatTheRunHasWrittenIsRefused) {
+  Folder folder;
+  folder.Write("a.txt", "a\n");
+  folder.Write("a.ans", "other\n");
+  folder.Write("A.BAS", "upper\n");
+  folder.Write("c.txt", "c\n");
+  const Piped run =
+      RunBatchExePiped(folder, {"-SL", "-e", ".pps", "a.txt", "a.ans", "A.BAS", "c.txt", "a.txt"});
+  EXPECT_EQ(run.code, 5);
+  EXPECT_EQ(run.err,
+            "lindra-batch: a.ans: a.pps: the output is already written by this run\r\n"
+            "lindra-batch: A.BAS: A.pps: the output is already written by this run\r\n"
+            "lindra-batch: a.txt: a.pps: the output is already written by this run\r\n");
+  EXPECT_EQ(folder.Read("a.pps"), "Println \"a\"\r\n");
+  EXPECT_EQ(folder.Read("c.pps"), "Println \"c\"\r\n");
+  EXPECT_EQ(FilesOf(folder),
+            (std::vector<std::string>{"A.BAS", "a.ans", "a.pps", "a.txt", "c.pps", "c.txt"}));
+}
+
 // A read-only file is not replaced, though its folder would let a new file
 // take its place.
 TEST(ExeBatchTest, AReadOnlyOutputIsLeftAsItWas) {

@@ -69,6 +69,8 @@ void HoldInput(const std::string& name) {
   host::FileHoldInput(name);
 }
 
+void HoldWritten(const std::string& name) { host::FileHoldWritten(name); }
+
 uint16_t CheckOutput(const std::string& name, std::string* reason) {
   const uint16_t error = host::FileCheckOutput(name);
   if (error != 0) *reason = ReasonAfter(name);

@@ -47,6 +47,9 @@ uint64_t SizeOfStandardInput();
 // input, none of its standard streams, by any name).  0, or the DOS error
 // number with the reason in *reason.
 void HoldInput(const std::string& name);
+// An output put in place at name: held as well for the rest of the run, so
+// that a later input whose output is the same file is refused.
+void HoldWritten(const std::string& name);
 uint16_t CheckOutput(const std::string& name, std::string* reason);
 // For an output that is standard output itself: whether that is the file
 // an input's name reaches, or standard input's file (a device that keeps

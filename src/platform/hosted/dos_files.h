@@ -45,6 +45,10 @@ uint16_t FileClose(uint16_t handle);
 // program ends, so that no output is created over it, whatever handles are
 // open.  0, or the DOS error number of a name that reaches no file.
 uint16_t FileHoldInput(const std::string& name);
+// The same for an output that the run has written and put in place at
+// name: no later output of the run is created over it, so that one
+// conversion never replaces another's.
+uint16_t FileHoldWritten(const std::string& name);
 // Whether an output may be created or put in place at name: 0 when name
 // reaches no file yet or one that the program does not hold; access denied,
 // 5, with the cause as the last failure, when it holds it (and path not
