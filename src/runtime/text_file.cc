@@ -151,7 +151,7 @@ uint8_t TakeLine(TextFile& f, uint8_t* text) {
 template <unsigned kWidth, Escaping kEscaping>
 [[gnu::always_inline]] inline uint8_t* PutText(uint8_t* to, const uint8_t* from, uint32_t n) {
   if (kEscaping == kEscapeNone || !NeedsEscape(from, n, kEscaping)) [[likely]] {
-    return Move<kWidth>(to, from, n);
+    return line_scan_detail::MoveLine<kWidth>(to, from, n);
   }
   bool outside = false;
   to = WriteEscaped(to, from, n, kEscaping, &outside);
