@@ -267,6 +267,22 @@ uint16_t ConvertFile(Run& run, const std::string& input) {
   return 0;
 }
 
+// Text on standard output (the usage, the version): 0, or the DOS error
+// number of a failure to write it all, which it has told, so that a closed
+// or full standard output is no success.
+uint16_t WriteStandardOutput(const std::string& text) {
+  uint16_t handle = 0;
+  uint16_t error = batch_host::AdoptDescriptor(batch_host::StandardOutput(), false, &handle);
+  if (error == 0) {
+    uint32_t written = 0;
+    error = DosWrite(handle, reinterpret_cast<const uint8_t*>(text.data()),
+                     static_cast<uint32_t>(text.size()), &written);
+    DosClose(handle);
+  }
+  if (error != 0) Tell("standard output: " + batch_host::LastReason());
+  return error;
+}
+
 }  // namespace
 
 std::string Shown(const std::string& name) {
@@ -294,17 +310,9 @@ int BatchMain(const std::vector<std::string>& args) {
     TellLines(ShortUsage());
     return 1;
   }
-  if (options.action == Action::kHelp) {
-    const std::string usage = FullUsage();
-    DosWriteStdout(reinterpret_cast<const uint8_t*>(usage.data()),
-                   static_cast<uint16_t>(usage.size()));
-    return 0;
-  }
+  if (options.action == Action::kHelp) return WriteStandardOutput(FullUsage());
   if (options.action == Action::kVersion) {
-    const std::string version = "lindra-batch " LINDRA_VERSION "\n";
-    DosWriteStdout(reinterpret_cast<const uint8_t*>(version.data()),
-                   static_cast<uint16_t>(version.size()));
-    return 0;
+    return WriteStandardOutput("lindra-batch " LINDRA_VERSION "\n");
   }
   batch_host::InstallInterruptCleanup();
   Run run{options, {}};

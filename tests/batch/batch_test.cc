@@ -807,6 +807,19 @@ TEST(BatchTest, HelpAndVersionGoToStandardOutput) {
   run = RunBatch(folder, {"--version"});
   EXPECT_EQ(run.code, 0);
   EXPECT_EQ(run.out.substr(0, 13), "lindra-batch ");
+  // Standard output closed or full: told, and no success.
+  for (const char* option : {"--help", "--version"}) {
+    RunSetup closed;
+    closed.close_stdout = true;
+    run = RunBatch(folder, {option}, closed);
+    EXPECT_EQ(run.code, 162) << option;
+    EXPECT_EQ(run.err, "lindra-batch: standard output: Bad file descriptor\n") << option;
+    RunSetup full;
+    full.output_file = "/dev/full";
+    run = RunBatch(folder, {option}, full);
+    EXPECT_EQ(run.code, 101) << option;
+    EXPECT_EQ(run.err, "lindra-batch: standard output: No space left on device\n") << option;
+  }
 }
 
 // -v: one line a file; a name's control characters never reach the
