@@ -287,14 +287,35 @@ uint16_t WriteStandardOutput(const std::string& text) {
 
 std::string Shown(const std::string& name) {
   std::string shown;
-  for (const char c : name) {
-    const unsigned char b = static_cast<unsigned char>(c);
-    if (b < 0x20 || b == 0x7F) {
-      char code[5];
-      snprintf(code, sizeof code, "\\x%02X", b);
-      shown += code;
+  auto escape = [&](unsigned char b) {
+    char code[5];
+    snprintf(code, sizeof code, "\\x%02X", b);
+    shown += code;
+  };
+  for (size_t i = 0; i < name.size(); i++) {
+    const unsigned char b = static_cast<unsigned char>(name[i]);
+    const unsigned char next = i + 1 < name.size() ? static_cast<unsigned char>(name[i + 1]) : 0;
+    if (b < 0x20 || b == 0x7F || (b >= 0x80 && b < 0xA0)) {
+      // C0 and DEL, and a byte 80h to 9Fh that no character holds: an
+      // 8-bit control to a terminal that takes them.
+      escape(b);
+    } else if (b == 0xC2 && next >= 0x80 && next < 0xA0) {
+      // U+0080 to U+009F, the same controls in UTF-8.
+      escape(b);
+      escape(next);
+      i++;
+    } else if (b >= 0xC0) {
+      // A character of more bytes: as it stands, bytes 80h to 9Fh in it
+      // too.
+      const int more = b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
+      shown += static_cast<char>(b);
+      for (int k = 0; k < more && i + 1 < name.size() &&
+                      (static_cast<unsigned char>(name[i + 1]) & 0xC0) == 0x80;
+           k++) {
+        shown += name[++i];
+      }
     } else {
-      shown += c;
+      shown += static_cast<char>(b);
     }
   }
   return shown;

@@ -828,14 +828,21 @@ TEST(BatchTest, VerboseLinesAndNamesThatHoldControlCharacters) {
   Folder folder;
   folder.Write("notes.txt", "1\r\n2\r\n3\r\n");
   folder.Write("new\nline\x1b[2J.txt", "x\n");
-  const Piped run =
-      RunBatch(folder, {"-SL", "-v", "notes.txt", "new\nline\x1b[2J.txt", "gone\n.txt"});
+  // The 8-bit controls, as UTF-8 (U+009B) and as a byte alone, beside
+  // characters whose UTF-8 holds such bytes (U+0100, U+00E9).
+  const std::string c1 = std::string("c1\xC2\x9B") + "2J\x9B" + "1m\xC4\x80\xC3\xA9\x9B";
+  const std::string c1_shown = std::string("c1\\xC2\\x9B2J\\x9B1m") + "\xC4\x80\xC3\xA9\\x9B";
+  folder.Write(c1 + ".txt", "y\n");
+  const Piped run = RunBatch(
+      folder, {"-SL", "-v", "notes.txt", "new\nline\x1b[2J.txt", "gone\n.txt", c1 + ".txt"});
   EXPECT_EQ(run.code, 2);
   EXPECT_EQ(run.err,
             "notes.txt -> notes.pps: 3 lines, CR LF\n"
             "new\\x0Aline\\x1B[2J.txt -> new\\x0Aline\\x1B[2J.pps: 1 line, LF\n"
-            "lindra-batch: gone\\x0A.txt: No such file or directory\n");
+            "lindra-batch: gone\\x0A.txt: No such file or directory\n" +
+                c1_shown + ".txt -> " + c1_shown + ".pps: 1 line, LF\n");
   EXPECT_EQ(folder.Read("new\nline\x1b[2J.pps"), "Println \"x\"\r\n");
+  EXPECT_EQ(folder.Read(c1 + ".pps"), "Println \"y\"\r\n");
 }
 
 }  // namespace
