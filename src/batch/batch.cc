@@ -2,6 +2,8 @@
 
 #include <stdio.h>
 
+#include <algorithm>
+
 #include "batch/open_handle.h"
 #include "batch/options.h"
 #include "batch/output_name.h"
@@ -30,6 +32,8 @@ constexpr uint32_t kLinesPerLook = 4096;
 constexpr uint64_t kProgressAfterMs = 500;
 constexpr uint64_t kProgressEveryMs = 100;
 constexpr size_t kLongestShownName = 32;
+// The width of a terminal that does not tell its own.
+constexpr unsigned kUsualColumns = 80;
 
 // One line on standard error after the program's name.
 void Tell(const std::string& text) {
@@ -56,6 +60,31 @@ String ToString(const std::string& s) {
 
 // The line end that a rule takes, as -v names it.
 const char* RuleName(LineRule rule) { return rule == kLinesUnix ? "LF" : "CR LF"; }
+
+// The end of text that takes at most bytes, cut before a character (UTF-8)
+// and not inside one.
+std::string Tail(const std::string& text, size_t bytes) {
+  if (text.size() <= bytes) return text;
+  size_t from = text.size() - bytes;
+  while (from < text.size() && (static_cast<unsigned char>(text[from]) & 0xC0) == 0x80) from++;
+  return text.substr(from);
+}
+
+// The progress line within room columns, so that it stays on one row and
+// each redraw covers the one before: the program's name, the file's (its
+// end, when it is long) and the figures; only the figures on a terminal
+// too narrow for that, and nothing when even they do not fit.  A byte
+// never takes more than one column (a wide character has three or four),
+// so a text of room bytes fits.
+std::string ProgressText(const std::string& name, const std::string& figures, size_t room) {
+  const std::string head = std::string(platform::ProgramName()) + ": ";
+  const std::string tail = ": " + figures;
+  if (head.size() + tail.size() + 4 <= room) {  // "..." and a character at least
+    const size_t fits = std::min(room - head.size() - tail.size(), kLongestShownName);
+    return head + (name.size() <= fits ? name : "..." + Tail(name, fits - 3)) + tail;
+  }
+  return figures.size() <= room ? figures : "";
+}
 
 // The progress line on a terminal's standard error for a file that takes
 // a while: drawn in place, erased at the end.
@@ -84,14 +113,16 @@ class Progress {
     } else {
       snprintf(figures, sizeof figures, "%llu lines", static_cast<unsigned long long>(lines));
     }
-    // Short enough for one row of a narrow terminal, so that the line is
-    // drawn again over itself.
-    std::string name = Shown(name_);
-    if (name.size() > kLongestShownName) {
-      name = "..." + name.substr(name.size() - (kLongestShownName - 3));
+    // Within the terminal's width as it is now: it may have been made
+    // narrower since the last time.
+    const unsigned columns = batch_host::StandardErrorColumns();
+    const std::string text =
+        ProgressText(Shown(name_), figures, (columns != 0 ? columns : kUsualColumns) - 1);
+    if (text.empty()) {
+      Erase();
+      return;
     }
-    batch_host::WriteStandardError("\r" + std::string(platform::ProgramName()) + ": " + name +
-                                   ": " + figures + "\x1b[K");
+    batch_host::WriteStandardError("\r" + text + "\x1b[K");
     shown_ = true;
     batch_host::NoteProgressLine(true);
   }
@@ -236,18 +267,55 @@ uint16_t ConvertFile(Run& run, const std::string& input) {
   return 0;
 }
 
+// Text on standard output (the usage, the version): 0, or the DOS error
+// number of a failure to write it all, which it has told, so that a closed
+// or full standard output is no success.
+uint16_t WriteStandardOutput(const std::string& text) {
+  uint16_t handle = 0;
+  uint16_t error = batch_host::AdoptDescriptor(batch_host::StandardOutput(), false, &handle);
+  if (error == 0) {
+    uint32_t written = 0;
+    error = DosWrite(handle, reinterpret_cast<const uint8_t*>(text.data()),
+                     static_cast<uint32_t>(text.size()), &written);
+    DosClose(handle);
+  }
+  if (error != 0) Tell("standard output: " + batch_host::LastReason());
+  return error;
+}
+
 }  // namespace
 
 std::string Shown(const std::string& name) {
   std::string shown;
-  for (const char c : name) {
-    const unsigned char b = static_cast<unsigned char>(c);
-    if (b < 0x20 || b == 0x7F) {
-      char code[5];
-      snprintf(code, sizeof code, "\\x%02X", b);
-      shown += code;
+  auto escape = [&](unsigned char b) {
+    char code[5];
+    snprintf(code, sizeof code, "\\x%02X", b);
+    shown += code;
+  };
+  for (size_t i = 0; i < name.size(); i++) {
+    const unsigned char b = static_cast<unsigned char>(name[i]);
+    const unsigned char next = i + 1 < name.size() ? static_cast<unsigned char>(name[i + 1]) : 0;
+    if (b < 0x20 || b == 0x7F || (b >= 0x80 && b < 0xA0)) {
+      // C0 and DEL, and a byte 80h to 9Fh that no character holds: an
+      // 8-bit control to a terminal that takes them.
+      escape(b);
+    } else if (b == 0xC2 && next >= 0x80 && next < 0xA0) {
+      // U+0080 to U+009F, the same controls in UTF-8.
+      escape(b);
+      escape(next);
+      i++;
+    } else if (b >= 0xC0) {
+      // A character of more bytes: as it stands, bytes 80h to 9Fh in it
+      // too.
+      const int more = b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
+      shown += static_cast<char>(b);
+      for (int k = 0; k < more && i + 1 < name.size() &&
+                      (static_cast<unsigned char>(name[i + 1]) & 0xC0) == 0x80;
+           k++) {
+        shown += name[++i];
+      }
     } else {
-      shown += c;
+      shown += static_cast<char>(b);
     }
   }
   return shown;
@@ -263,17 +331,9 @@ int BatchMain(const std::vector<std::string>& args) {
     TellLines(ShortUsage());
     return 1;
   }
-  if (options.action == Action::kHelp) {
-    const std::string usage = FullUsage();
-    DosWriteStdout(reinterpret_cast<const uint8_t*>(usage.data()),
-                   static_cast<uint16_t>(usage.size()));
-    return 0;
-  }
+  if (options.action == Action::kHelp) return WriteStandardOutput(FullUsage());
   if (options.action == Action::kVersion) {
-    const std::string version = "lindra-batch " LINDRA_VERSION "\n";
-    DosWriteStdout(reinterpret_cast<const uint8_t*>(version.data()),
-                   static_cast<uint16_t>(version.size()));
-    return 0;
+    return WriteStandardOutput("lindra-batch " LINDRA_VERSION "\n");
   }
   batch_host::InstallInterruptCleanup();
   Run run{options, {}};

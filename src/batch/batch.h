@@ -14,8 +14,8 @@ namespace batch {
 int BatchMain(const std::vector<std::string>& args);
 
 // A name as a line on standard error shows it: control characters (a line
-// feed, an escape) as \xHH, so that a name cannot break the line or move
-// the cursor.
+// feed, an escape, and the 8-bit controls 80h to 9Fh, as bytes or as
+// UTF-8) as \xHH, so that a name cannot break the line or move the cursor.
 std::string Shown(const std::string& name);
 
 }  // namespace batch

@@ -5,13 +5,18 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -639,6 +644,123 @@ TEST(BatchTest, CtrlCRemovesTheTemporaryFileAndEndsBySigint) {
   EXPECT_EQ(folder.Read("out.pps"), "previous\n");
 }
 
+// lindra-batch in folder with its standard error on a pseudo-terminal of
+// cols columns (standard input and output /dev/null), while during(master)
+// runs: what it showed there, as the terminal got it, and its wait status.
+struct OnATerminal {
+  std::string shown;
+  int status = -1;
+};
+OnATerminal RunOnATerminal(const Folder& folder, const std::vector<std::string>& args,
+                           unsigned short cols, const std::function<void(int)>& during) {
+  OnATerminal result;
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return result;
+  const std::string slave = ptsname(master);
+  winsize size{};
+  size.ws_col = cols;
+  size.ws_row = 24;
+  ioctl(master, TIOCSWINSZ, &size);
+  std::vector<std::string> command = BatchCommand(args);
+  std::vector<char*> argv;
+  for (std::string& word : command) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setsid();
+    const int tty = open(slave.c_str(), O_RDWR);  // the controlling terminal
+    const int null = open("/dev/null", O_RDWR);
+    if (tty < 0 || null < 0 || chdir(folder.Path().c_str()) != 0) _exit(120);
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(tty, 2);
+    signal(SIGINT, SIG_DFL);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  std::mutex mutex;
+  std::thread reader([&] {
+    char buffer[4096];
+    for (;;) {
+      const ssize_t n = read(master, buffer, sizeof buffer);
+      if (n <= 0) break;  // EIO once the program and its terminal are gone
+      std::lock_guard<std::mutex> lock(mutex);
+      result.shown.append(buffer, static_cast<size_t>(n));
+    }
+  });
+  during(master);
+  waitpid(pid, &result.status, 0);
+  reader.join();
+  close(master);
+  return result;
+}
+
+// The rows that the progress line drew over itself: what stood between
+// one carriage return and the next, erasures and line ends left out.
+std::vector<std::string> DrawnRows(const std::string& shown) {
+  std::vector<std::string> rows;
+  size_t from = 0;
+  while (from <= shown.size()) {
+    size_t end = shown.find('\r', from);
+    if (end == std::string::npos) end = shown.size();
+    std::string row = shown.substr(from, end - from);
+    for (size_t at; (at = row.find("\x1b[K")) != std::string::npos;) row.erase(at, 3);
+    row.erase(std::remove(row.begin(), row.end(), '\n'), row.end());
+    if (!row.empty()) rows.push_back(row);
+    from = end + 1;
+  }
+  return rows;
+}
+
+// The progress line on a terminal: one row however narrow the terminal,
+// also once it is made narrower in the middle, so that each redraw covers
+// the one before and the erasure at the end leaves nothing behind.
+TEST(BatchTest, TheProgressLineFitsItsTerminalAndIsErased) {
+  const std::string name = "a-rather-long-name-of-a-screen-file.txt";
+  std::string chunk;
+  while (chunk.size() < 200000) chunk += "a line that goes on\n";
+  struct Case {
+    unsigned short cols, narrower;  // at the start; 0, or after a while
+  };
+  for (const Case c : {Case{30, 0}, Case{12, 0}, Case{80, 24}}) {
+    Folder folder;
+    ASSERT_EQ(mkfifo(folder.Path(name).c_str(), 0644), 0);
+    const OnATerminal run = RunOnATerminal(folder, {"-SL", name}, c.cols, [&](int master) {
+      const int fifo = open(folder.Path(name).c_str(), O_WRONLY);
+      ASSERT_GE(fifo, 0);
+      for (int i = 0; i < 16; i++) {
+        ASSERT_EQ(write(fifo, chunk.data(), chunk.size()), static_cast<ssize_t>(chunk.size()));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (i == 8 && c.narrower != 0) {
+          winsize size{};
+          size.ws_col = c.narrower;
+          size.ws_row = 24;
+          ioctl(master, TIOCSWINSZ, &size);  // and the kernel sends SIGWINCH
+        }
+      }
+      close(fifo);
+    });
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.status;
+    const std::vector<std::string> rows = DrawnRows(run.shown);
+    ASSERT_GE(rows.size(), 2u) << c.cols << ": " << run.shown;
+    size_t widest = 0;
+    for (const std::string& row : rows) {
+      widest = std::max(widest, row.size());
+      EXPECT_EQ(row.find_first_of("\x1b\n"), std::string::npos) << row;
+    }
+    EXPECT_LT(widest, c.cols) << run.shown;
+    const size_t last_cols = c.narrower != 0 ? c.narrower : c.cols;
+    EXPECT_LT(rows.back().size(), last_cols) << rows.back();
+    EXPECT_NE(rows.back().find(" lines"), std::string::npos) << rows.back();
+    EXPECT_EQ(run.shown.substr(run.shown.size() - 4), "\r\x1b[K") << run.shown;
+    std::string converted;
+    while (converted.size() < 200000 / 20 * 31) converted += "Println \"a line that goes on\"\r\n";
+    std::string all;
+    for (int i = 0; i < 16; i++) all += converted;
+    EXPECT_EQ(folder.Read(name.substr(0, name.size() - 4) + ".pps"), all);
+  }
+}
+
 // A usage error: the reason and the short usage on stderr, exit code 1,
 // and no file touched.
 TEST(BatchTest, UsageErrorsEndWithOne) {
@@ -685,6 +807,19 @@ TEST(BatchTest, HelpAndVersionGoToStandardOutput) {
   run = RunBatch(folder, {"--version"});
   EXPECT_EQ(run.code, 0);
   EXPECT_EQ(run.out.substr(0, 13), "lindra-batch ");
+  // Standard output closed or full: told, and no success.
+  for (const char* option : {"--help", "--version"}) {
+    RunSetup closed;
+    closed.close_stdout = true;
+    run = RunBatch(folder, {option}, closed);
+    EXPECT_EQ(run.code, 162) << option;
+    EXPECT_EQ(run.err, "lindra-batch: standard output: Bad file descriptor\n") << option;
+    RunSetup full;
+    full.output_file = "/dev/full";
+    run = RunBatch(folder, {option}, full);
+    EXPECT_EQ(run.code, 101) << option;
+    EXPECT_EQ(run.err, "lindra-batch: standard output: No space left on device\n") << option;
+  }
 }
 
 // -v: one line a file; a name's control characters never reach the
@@ -693,14 +828,21 @@ TEST(BatchTest, VerboseLinesAndNamesThatHoldControlCharacters) {
   Folder folder;
   folder.Write("notes.txt", "1\r\n2\r\n3\r\n");
   folder.Write("new\nline\x1b[2J.txt", "x\n");
-  const Piped run =
-      RunBatch(folder, {"-SL", "-v", "notes.txt", "new\nline\x1b[2J.txt", "gone\n.txt"});
+  // The 8-bit controls, as UTF-8 (U+009B) and as a byte alone, beside
+  // characters whose UTF-8 holds such bytes (U+0100, U+00E9).
+  const std::string c1 = std::string("c1\xC2\x9B") + "2J\x9B" + "1m\xC4\x80\xC3\xA9\x9B";
+  const std::string c1_shown = std::string("c1\\xC2\\x9B2J\\x9B1m") + "\xC4\x80\xC3\xA9\\x9B";
+  folder.Write(c1 + ".txt", "y\n");
+  const Piped run = RunBatch(
+      folder, {"-SL", "-v", "notes.txt", "new\nline\x1b[2J.txt", "gone\n.txt", c1 + ".txt"});
   EXPECT_EQ(run.code, 2);
   EXPECT_EQ(run.err,
             "notes.txt -> notes.pps: 3 lines, CR LF\n"
             "new\\x0Aline\\x1B[2J.txt -> new\\x0Aline\\x1B[2J.pps: 1 line, LF\n"
-            "lindra-batch: gone\\x0A.txt: No such file or directory\n");
+            "lindra-batch: gone\\x0A.txt: No such file or directory\n" +
+                c1_shown + ".txt -> " + c1_shown + ".pps: 1 line, LF\n");
   EXPECT_EQ(folder.Read("new\nline\x1b[2J.pps"), "Println \"x\"\r\n");
+  EXPECT_EQ(folder.Read(c1 + ".pps"), "Println \"y\"\r\n");
 }
 
 }  // namespace

@@ -127,6 +127,15 @@ bool StandardErrorIsTerminal() {
   return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
 }
 
+// A line wraps at the width of the console's buffer.
+unsigned StandardErrorColumns() {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!GetConsoleScreenBufferInfo(GetStdHandle(STD_ERROR_HANDLE), &info) || info.dwSize.X < 0) {
+    return 0;
+  }
+  return static_cast<unsigned>(info.dwSize.X);
+}
+
 // The console ends the line itself at Ctrl-C.
 void NoteProgressLine(bool) {}
 
