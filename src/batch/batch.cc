@@ -125,6 +125,7 @@ class Progress {
       Erase();
       return;
     }
+    batch_host::TellPending();
     batch_host::WriteStandardError("\r" + text + "\x1b[K");
     shown_ = true;
     batch_host::NoteProgressLine(true);
@@ -210,7 +211,8 @@ uint16_t ConvertFile(Run& run, const std::string& input) {
       return refuse(e, reason);
     }
     if (uint16_t e = replace.Open()) return refuse(e, replace.reason());
-    if (uint16_t e = batch_host::AdoptDescriptor(replace.descriptor(), false, &out_handle)) {
+    if (uint16_t e = batch_host::AdoptDescriptor(replace.descriptor(), false, &out_handle,
+                                                 replace.kind() != host::TargetKind::kOther)) {
       return refuse(e, batch_host::LastReason());
     }
   }
@@ -219,6 +221,8 @@ uint16_t ConvertFile(Run& run, const std::string& input) {
   ReadThroughHandle(g_in, in_handle, o.rule);
   WriteThroughHandle(g_out, out_handle);
   Progress progress(input, to_stdout);
+  // What each line about a cut line starts with: the program and the file.
+  const std::string cut_lead = std::string(platform::ProgramName()) + ": " + Shown(input) + ":";
   uint64_t lines = 0;
   for (;;) {
     const uint64_t cut_before = g_in.cut_lines;
@@ -226,13 +230,16 @@ uint16_t ConvertFile(Run& run, const std::string& input) {
     lines += n;
     if (g_in.cut_lines != cut_before) [[unlikely]] {
       progress.Erase();
-      Tell(Shown(input) + ":" + std::to_string(lines) + ": line cut to 255 characters");
+      char number[24];
+      snprintf(number, sizeof number, "%llu", static_cast<unsigned long long>(lines));
+      batch_host::TellLineSoon(cut_lead, number, ": line cut to 255 characters");
       continue;
     }
     if (n < kLinesPerLook) break;  // the end of the input, or a failure
     progress.After(lines, g_in.fetched);
   }
   progress.Erase();
+  batch_host::TellPending();
   uint16_t failed_handle = 0;
   std::string reason;
   if (IOFailurePending()) {

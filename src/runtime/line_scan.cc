@@ -103,14 +103,14 @@ template <Marks (*kMarks)(const uint8_t*, uint8_t)>
       stop = base + z;
     }
     uint64_t marks = m.ends;
-    do {
+    while (marks != 0) {
 #pragma GCC unroll 3
       for (unsigned step = 0; step < 3; step++) {
         at[n] = base + static_cast<uint32_t>(__builtin_ctzll(marks | kTop));
         n += marks != 0;
         marks &= marks - 1;
       }
-    } while (marks != 0);
+    }
     if (stop != kPastAny) {
       at[n] = kPastAny;
       return stop;

@@ -79,7 +79,7 @@ inline constexpr uint32_t kPastAny = ~uint32_t{0};
 inline constexpr uint32_t kEndsSlack = 8;
 // Bytes that a pass, a search or a move may read behind the bytes it
 // is given: the buffers it reads hold as many more.
-inline constexpr uint32_t kScanSlack = 64;
+inline constexpr uint32_t kScanSlack = 128;
 
 // Writes to at the places of the line ends (mark, or Ctrl-Z) among the end
 // bytes of buffer, in order, up to and with the first Ctrl-Z, then
@@ -123,6 +123,26 @@ template <unsigned kWidth>
     *reinterpret_cast<Bytes*>(to + i) = *reinterpret_cast<const Bytes*>(from + i);
     i += kWidth;
   } while (i < n);
+  return to + n;
+}
+
+// The bytes a line's copy moves whatever its length, so that lines of the
+// usual lengths go with no test of theirs (a test of a length that varies
+// from line to line is mispredicted about once a line).
+inline constexpr uint32_t kFixedMove = 96;
+
+// Copies n bytes: kFixedMove whatever n is, and as moves of kWidth bytes
+// from the start for a longer line.  Up to kFixedMove, or n + kWidth - 1,
+// bytes at from are read and at to written.
+template <unsigned kWidth>
+[[gnu::always_inline]] inline uint8_t* MoveLine(uint8_t* to, const uint8_t* from, uint32_t n) {
+  static_assert(kFixedMove % kWidth == 0, "whole moves");
+  if (n > kFixedMove) [[unlikely]] return Move<kWidth>(to, from, n);
+  using Bytes = typename Unit<kWidth>::Type;
+#pragma GCC unroll 8
+  for (uint32_t i = 0; i < kFixedMove; i += kWidth) {
+    *reinterpret_cast<Bytes*>(to + i) = *reinterpret_cast<const Bytes*>(from + i);
+  }
   return to + n;
 }
 

@@ -23,14 +23,14 @@ void NoteLoneLfs(TextFile& f) {
       notes.lfs_kept++;
     }
   }
-  for (; i < f.end; i++) {
-    const uint8_t b = f.buffer[i];
-    if (EndsDosLine(b)) {
-      notes.ended = true;
-      notes.cr_seen = b == kCr;
-      return;
-    }
-    if (b == kLf) notes.lf_seen = true;
+  // Past the first 255 bytes only the first CR or Ctrl-Z counts, and
+  // whether an LF comes before it.
+  const uint32_t stop = FindLineEnd(f.buffer, i, f.end, kCr);
+  if (!notes.lf_seen && FindLineEnd(f.buffer, i, stop, kLf) < stop) notes.lf_seen = true;
+  if (stop < f.end) {
+    notes.ended = true;
+    notes.cr_seen = f.buffer[stop] == kCr;
+    return;
   }
   const uint32_t before = notes.bytes_before + f.end;
   notes.bytes_before = static_cast<uint16_t>(before < kMaxLine ? before : kMaxLine);
@@ -151,7 +151,7 @@ uint8_t TakeLine(TextFile& f, uint8_t* text) {
 template <unsigned kWidth, Escaping kEscaping>
 [[gnu::always_inline]] inline uint8_t* PutText(uint8_t* to, const uint8_t* from, uint32_t n) {
   if (kEscaping == kEscapeNone || !NeedsEscape(from, n, kEscaping)) [[likely]] {
-    return Move<kWidth>(to, from, n);
+    return line_scan_detail::MoveLine<kWidth>(to, from, n);
   }
   bool outside = false;
   to = WriteEscaped(to, from, n, kEscaping, &outside);

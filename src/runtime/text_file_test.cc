@@ -615,4 +615,28 @@ TEST_P(TextFileTest, EscapesEachLineWhereverTheBuffersStand) {
   }
 }
 
+// The count of a line's bytes is 64 bits wide: a line of exactly 4 GiB is
+// as cut as one of 256, where a count of 32 bits would take it for an
+// empty line.
+TEST(TextFileLongLineTest, ALineOfFourGibibytesIsCut) {
+  fake::Start();
+  IOResultCode();
+  constexpr uint64_t kLength = uint64_t{1} << 32;
+  fake::Pc().PutRepeatedFile("big", 'a', kLength);
+  String name;
+  StrAssign(name, "big");
+  static TextFile f;  // big: kept out of the stack
+  OpenForReading(f, name);
+  ASSERT_EQ(IOResultCode(), 0);
+  ASSERT_FALSE(AtEndOfFile(f));
+  String line;
+  ReadLineFrom(f, line);
+  EXPECT_EQ(line.length, 255);
+  EXPECT_TRUE(AtEndOfFile(f));
+  EXPECT_EQ(f.cut_lines, 1u);
+  EXPECT_EQ(f.fetched, kLength);
+  CloseFile(f);
+  EXPECT_EQ(IOResultCode(), 0);
+}
+
 }  // namespace

@@ -2,6 +2,10 @@
 
 #include <stdlib.h>
 
+#include <memory>
+#include <utility>
+
+#include "platform/hosted/block_writer.h"
 #include "platform/hosted/dos_files.h"
 #include "platform/hosted/host_errors.h"
 #include "platform/hosted/stream_output.h"
@@ -19,6 +23,12 @@ struct Handle {
   bool open = false;
   bool owned = false;
   intptr_t descriptor = -1;
+  // A disk file's blocks after its first are written on a thread of their
+  // own (block_writer.h), as the host's own file handles write theirs.
+  bool disk_file = false;
+  bool wrote = false;
+  std::unique_ptr<host::BlockWriter> writer;
+  uint32_t failed_code = 0;  // the host's code of a write that failed
 };
 
 Handle g_handles[kHandles];
@@ -45,12 +55,44 @@ std::string ReasonAfter(const std::string& name) {
   return failure.compare(0, lead.size(), lead) == 0 ? failure.substr(lead.size()) : failure;
 }
 
+// The blocks of an adopted disk file, on its writer's thread.  A write
+// that stores nothing, with no reason given, is a full disk.
+host::WriteFailure WriteOnItsThread(void* context, const uint8_t* data, size_t n) {
+  const intptr_t descriptor = reinterpret_cast<intptr_t>(context);
+  size_t done = 0;
+  while (done < n) {
+    const uint32_t rest = n - done > 0x40000000 ? 0x40000000 : static_cast<uint32_t>(n - done);
+    uint32_t moved = 0;
+    uint32_t code = WriteDescriptor(descriptor, data + done, rest, &moved);
+    if (code == 0 && moved == 0) code = kDiskFullCode;
+    if (code != 0)
+      return host::WriteFailure{host::DosErrorOfHostCode(code), static_cast<int>(code)};
+    done += moved;
+  }
+  return host::WriteFailure{};
+}
+
+// The ring of a writer: eight blocks.
+constexpr size_t kWriterRing = 8 * size_t{kFileBlock};
+
+// Takes the failure of a handle's writer, once every block handed over is
+// written with drain.
+void Settle(Handle& h, bool drain) {
+  if (!h.writer || h.failed_code != 0) return;
+  const host::WriteFailure failure = drain ? h.writer->Drain() : h.writer->Failure();
+  if (failure.dos != 0) h.failed_code = static_cast<uint32_t>(failure.error);
+}
+
 }  // namespace
 
-uint16_t AdoptDescriptor(intptr_t descriptor, bool owned, uint16_t* handle) {
+uint16_t AdoptDescriptor(intptr_t descriptor, bool owned, uint16_t* handle, bool disk_file) {
   for (int i = 0; i < kHandles; i++) {
     if (g_handles[i].open) continue;
-    g_handles[i] = Handle{true, owned, descriptor};
+    g_handles[i] = Handle();
+    g_handles[i].open = true;
+    g_handles[i].owned = owned;
+    g_handles[i].descriptor = descriptor;
+    g_handles[i].disk_file = disk_file;
     *handle = static_cast<uint16_t>(kFirstHandle + i);
     return 0;
   }
@@ -80,7 +122,31 @@ uint16_t CheckOutput(const std::string& name, std::string* reason) {
 std::string LastReason() { return g_reason; }
 uint16_t LastFailedHandle() { return g_failed_handle; }
 
-void TellLine(std::string_view line) { host::WriteStderrLine(line); }
+namespace {
+// The lines of TellLineSoon, each ended with LF.
+std::string g_pending;
+constexpr size_t kPendingMost = 16 * 1024;
+}  // namespace
+
+void TellPending() {
+  if (g_pending.empty()) return;
+  g_pending.pop_back();  // WriteStderrLine ends the last line
+  host::WriteStderrLine(g_pending);
+  g_pending.clear();
+}
+
+void TellLineSoon(std::string_view line, std::string_view more, std::string_view rest) {
+  g_pending += line;
+  g_pending += more;
+  g_pending += rest;
+  g_pending += '\n';
+  if (g_pending.size() >= kPendingMost) TellPending();
+}
+
+void TellLine(std::string_view line) {
+  TellPending();
+  host::WriteStderrLine(line);
+}
 
 }  // namespace batch_host
 
@@ -124,8 +190,20 @@ uint16_t DosWrite(uint16_t handle, const uint8_t* buffer, uint32_t count, uint32
     return error;
   }
   *written = 0;
-  const Handle* h = Lookup(handle);
+  Handle* h = Lookup(handle);
   if (h == nullptr) return Fail(kBadDescriptorCode);
+  Settle(*h, false);
+  if (h->failed_code != 0) return Fail(h->failed_code);
+  if (h->disk_file && h->wrote && !h->writer) {
+    h->writer = host::BlockWriter::Start(WriteOnItsThread, reinterpret_cast<void*>(h->descriptor),
+                                         kWriterRing);
+  }
+  h->wrote = true;
+  if (h->writer && count <= kWriterRing / 2) {
+    h->writer->Hand(buffer, count);
+    *written = count;
+    return 0;
+  }
   while (*written < count) {
     uint32_t n = 0;
     if (uint32_t code = WriteDescriptor(h->descriptor, buffer + *written, count - *written, &n)) {
@@ -147,11 +225,15 @@ uint16_t DosClose(uint16_t handle) {
   }
   Handle* h = Lookup(handle);
   if (h == nullptr) return Fail(kBadDescriptorCode);
-  const Handle closing = *h;
+  // Every block handed over is written before the descriptor may close.
+  Settle(*h, true);
+  h->writer.reset();
+  const Handle closing = std::move(*h);
   *h = Handle();
   if (closing.owned) {
     if (uint32_t code = CloseDescriptor(closing.descriptor)) return Fail(code);
   }
+  if (closing.failed_code != 0) return Fail(closing.failed_code);
   return 0;
 }
 
@@ -174,4 +256,7 @@ void KbdRestoreBreak() {}
 bool KbdTyped() { return false; }
 uint16_t DosCloseConsole() { return 0; }
 void DosExplainLastError() {}
-void DosExit(uint8_t code) { exit(code); }
+void DosExit(uint8_t code) {
+  batch_host::TellPending();
+  exit(code);
+}

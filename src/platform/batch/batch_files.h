@@ -28,8 +28,12 @@ void TakeStandardStreams();
 
 // A DOS handle for a host descriptor that is open already (a POSIX file
 // descriptor, a Windows HANDLE).  Closing the handle closes the descriptor
-// only when it is owned.  Returns 0 or a DOS error number (4: too many).
-uint16_t AdoptDescriptor(intptr_t descriptor, bool owned, uint16_t* handle);
+// only when it is owned, and first writes out every block written to it.
+// A disk file's blocks after its first are written on a thread of their
+// own, so that the conversion goes on while the system stores them; a write
+// that fails there is told by the next write or by the close.  Returns 0 or
+// a DOS error number (4: too many).
+uint16_t AdoptDescriptor(intptr_t descriptor, bool owned, uint16_t* handle, bool disk_file = false);
 intptr_t StandardInput();
 intptr_t StandardOutput();
 
@@ -64,8 +68,16 @@ uint16_t LastFailedHandle();
 
 // ---- Standard error, the clock, interrupts ------------------------------------
 
-// One line on standard error, ended as the host ends lines.
+// One line on standard error, ended as the host ends lines; the lines
+// kept by TellLineSoon go first.
 void TellLine(std::string_view line);
+// A line for standard error that may wait (given in up to three pieces): it is kept with the lines
+// told so before it and written with them, some kilobytes at a time, so that a file of many cut
+// lines does not cost a system call a line.  They go out before any other output to standard error
+// (TellLine, the progress line) and when TellPending is called: at the end of each file and of the
+// run.
+void TellLineSoon(std::string_view line, std::string_view more = {}, std::string_view rest = {});
+void TellPending();
 // Text on standard error as it is (the progress line, redrawn in place).
 void WriteStandardError(std::string_view text);
 bool StandardErrorIsTerminal();

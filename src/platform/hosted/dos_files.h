@@ -65,6 +65,11 @@ std::string LastFileFailure();
 // keep the display up to date (may be null).
 void SetFileActivityHook(void (*hook)());
 
+// Waits until every block that a write has handed over is written: the end
+// of a run that did not close its outputs (a run-time error) keeps what it
+// wrote before it.  (A POSIX end does it as the handles go.)
+void FileFinishWrites();
+
 // Closes every handle, and forgets what the program held, the last failure
 // and the activity hook: a fresh start for each test.
 void ResetFilesForTest();

@@ -14,8 +14,9 @@ namespace host {
 // failure (host_errors.h).  A reader that has gone away (a pipe closed by
 // head) is no failure: nobody is left to tell.
 uint32_t WriteStdout(std::string_view bytes);
-// Writes one line of UTF-8 to standard error, ended as the host ends lines
-// (CR LF on Windows, where a console gets it as its characters).
+// Writes one line of UTF-8 to standard error, or several separated by LF,
+// each ended as the host ends lines (CR LF on Windows, where a console gets
+// them as its characters), in one write.
 void WriteStderrLine(std::string_view utf8);
 
 }  // namespace host

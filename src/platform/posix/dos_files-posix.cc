@@ -475,6 +475,12 @@ std::string LastFileFailure() { return g_last_failure; }
 
 void SetFileActivityHook(void (*hook)()) { g_activity_hook = hook; }
 
+void FileFinishWrites() {
+  for (Handle& h : g_handles) {
+    if (h.mode == Mode::kWriting) Settle(h, true);
+  }
+}
+
 void SetFileTransferForTest(FileTransfer transfer) {
   g_transfer = transfer != nullptr ? transfer : SystemTransfer;
 }

@@ -499,6 +499,18 @@ TEST_F(DosFilesTest, AFailedWriteOfTheWriterIsToldByALaterWriteAndTheClose) {
   EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + kFailAt), HostFile("out"));
 }
 
+// A run that ends without closing its output (a run-time error) first has
+// every block handed over written.
+TEST_F(DosFilesTest, FinishingTheWritesWritesEveryBlockHandedOver) {
+  const std::vector<uint8_t> bytes = Pattern(10 * kFileBlock + 5);
+  uint16_t handle;
+  ASSERT_EQ(0, FileCreate(Path("out"), &handle));
+  EXPECT_EQ(0, WriteAll(handle, bytes, kFileBlock));
+  FileFinishWrites();
+  EXPECT_TRUE(std::string(bytes.begin(), bytes.end()) == HostFile("out"));
+  EXPECT_EQ(0, FileClose(handle));
+}
+
 // What a disk file's writer writes arrives whole and in order, whatever
 // the size of the writes.
 TEST_F(DosFilesTest, TheWriterWritesEveryByteInOrder) {

@@ -1,5 +1,5 @@
-// Where the POSIX host takes its keys from: the terminal (TerminalKeys), a
-// redirected standard input, or, in tests, keys given beforehand.
+// Where the POSIX host takes its keys from: the terminal (TerminalKeys) or
+// a redirected standard input.
 #ifndef LINDRA_PLATFORM_POSIX_KEY_SOURCE_H_
 #define LINDRA_PLATFORM_POSIX_KEY_SOURCE_H_
 

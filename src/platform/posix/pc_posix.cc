@@ -234,26 +234,6 @@ void HostStart(int argc, const char* const* argv) {
                   machine.transcript, machine.tail});
 }
 
-void HostStartWithKeys(int cols, int rows, std::unique_ptr<KeySource> keys, const std::string& tail,
-                       int display_fd) {
-  machine = Machine();
-  machine.screen = std::make_unique<TextScreen>(cols, rows);
-  if (display_fd >= 0) {
-    machine.monitor = std::make_unique<Display>(*machine.screen, display_fd, false);
-    machine.transcript = false;
-  } else {
-    machine.screen->KeepHistory();
-  }
-  machine.keys = std::move(keys);
-  machine.typed = true;  // as a PC keyboard types them
-  machine.tail = tail.substr(0, kDosTailMax);
-  UseHostedParts({machine.screen.get(), machine.monitor.get(), machine.monitor_name,
-                  machine.transcript, machine.tail});
-  ClearBreak();
-}
-
-TextScreen& HostScreen() { return *machine.screen; }
-
 }  // namespace host
 
 using host::machine;

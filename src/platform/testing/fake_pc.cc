@@ -196,6 +196,7 @@ struct Calls {
     if (failure != m().open_errors_.end()) return failure->second;
     if (create) {
       m().files_[n].clear();
+      m().repeated_.erase(n);
     } else if (!m().Exists(n)) {
       return kDosFileNotFound;
     }
@@ -217,6 +218,16 @@ struct Calls {
     if (count > kFileBlock) abort();  // a block at most, as pc.h says
     uint16_t error;
     if (!m().CountTransfer(Machine::Transfer::kRead, &count, &error)) return error;
+    auto repeated = m().repeated_.find(h->name);
+    if (repeated != m().repeated_.end()) {
+      const uint64_t left =
+          repeated->second.size - std::min<uint64_t>(h->pos, repeated->second.size);
+      const auto n = static_cast<uint32_t>(std::min<uint64_t>(count, left));
+      std::fill(buffer, buffer + n, repeated->second.byte);
+      h->pos += n;
+      *got = n;
+      return 0;
+    }
     const std::string& bytes = m().files_[h->name];
     const size_t n = std::min<size_t>(count, bytes.size() - std::min(h->pos, bytes.size()));
     std::copy(bytes.begin() + static_cast<ptrdiff_t>(h->pos),

@@ -80,6 +80,12 @@ class Machine {
   void SetCommandTail(const std::string& tail) { tail_ = tail; }
   // Files by name (the bytes of the name as the program gives them).
   void PutFile(const std::string& name, const std::string& bytes) { files_[name] = bytes; }
+  // A file of size copies of one byte, which reads give without the machine
+  // holding them: for inputs of gigabytes.
+  void PutRepeatedFile(const std::string& name, uint8_t byte, uint64_t size) {
+    files_[name].clear();
+    repeated_[name] = Repeated{byte, size};
+  }
   bool Exists(const std::string& name) const { return files_.count(name) != 0; }
   // The bytes of a file, "" for none.
   std::string File(const std::string& name) const;
@@ -138,6 +144,11 @@ class Machine {
 
   std::string tail_;
   std::map<std::string, std::string> files_;
+  struct Repeated {
+    uint8_t byte;
+    uint64_t size;
+  };
+  std::map<std::string, Repeated> repeated_;
   std::map<std::string, uint16_t> open_errors_;
   std::vector<Handle> handles_;
   struct Fault {

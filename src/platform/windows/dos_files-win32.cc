@@ -379,6 +379,12 @@ std::string LastFileFailure() { return last_failure; }
 
 void SetFileActivityHook(void (*hook)()) { activity_hook = hook; }
 
+void FileFinishWrites() {
+  for (Handle& h : handles) {
+    if (h.open()) Settle(h, true);
+  }
+}
+
 void ResetFilesForTest() {
   for (Handle& h : handles) {
     h.writer.reset();

@@ -185,7 +185,10 @@ void DosTakeOverInterrupts() {}  // the control handler is in place from the sta
 
 void DosRestoreInterrupts() { host::RestoreConsoleState(); }
 
+// ExitProcess ends the file services' writers where they stand: they
+// finish first.
 void DosExit(uint8_t code) {
+  host::FileFinishWrites();
   host::RestoreConsoleState();
   ExitProcess(code);
 }

@@ -39,7 +39,12 @@ uint32_t WriteStdout(std::string_view bytes) {
 void WriteStderrLine(std::string_view utf8) {
   HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
   if (err == INVALID_HANDLE_VALUE || err == nullptr) return;
-  std::string line(utf8);
+  std::string line;
+  line.reserve(utf8.size() + 2);
+  for (const char c : utf8) {
+    if (c == '\n') line += '\r';
+    line += c;
+  }
   line += "\r\n";
   DWORD mode, ignored;
   if (GetConsoleMode(err, &mode)) {
