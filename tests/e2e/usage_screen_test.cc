@@ -41,7 +41,9 @@ void ExpectUsageScreen(const PtyTerminal& term, int cols) {
   if (cols > 80) {
     EXPECT_EQ(term.CellAt(4, cols - 1).chars, U" ");
   }
-  EXPECT_EQ(term.CursorCol(), 1);
+  // The program leaves its cursor at column 1 below the image; at the end
+  // the prompt gets the start of that row.
+  EXPECT_EQ(term.CursorCol(), 0);
   EXPECT_EQ(term.CursorRow(), 14);
   ExpectRestored(term);
 }

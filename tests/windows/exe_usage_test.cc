@@ -29,7 +29,9 @@ void ExpectUsageScreen(const PtyTerminal& term) {
   for (const usage_screen::Run& r : usage_screen::ScreenRuns(kLightGrey)) {
     EXPECT_TRUE(ShowsConsoleText(term, r.row, r.col, Glyphs(r.chars), r.attr & 0x0F));
   }
-  EXPECT_EQ(term.CursorCol(), 1);
+  // The program leaves its cursor at column 1 below the image; at the end
+  // the prompt gets the start of that row.
+  EXPECT_EQ(term.CursorCol(), 0);
   EXPECT_EQ(term.CursorRow(), 14);
   ExpectRestored(term);
 }

@@ -79,6 +79,10 @@ void Display::Close() {
       out_ += "\r\n";
       term_col_ = term_row_ = -1;
     }
+  } else if (ClampedCursorCol() != 0) {
+    // Below it already, but not at the start of its row (the usage screen
+    // leaves its cursor at column 1): the prompt starts the row.
+    MoveTo(0, ClampedCursorRow());
   }
   Flush();
   SetLowestRowWritten(-1);  // the cursor stands below the form now

@@ -93,7 +93,15 @@ void ConsoleScreen::LeaveCursorBelow() {
     }
   }
   const int row = std::clamp(screen_.cursor_row(), 0, rows - 1);
-  if (lowest < 0 || row > lowest) return;
+  if (lowest < 0) return;
+  if (row > lowest) {
+    // Below it already, but perhaps not at the start of its row (the usage
+    // screen leaves its cursor at column 1): the prompt starts the row.
+    SetConsoleCursorPosition(
+        out_, {static_cast<SHORT>(geometry_.left), static_cast<SHORT>(geometry_.top + row)});
+    cursor_col_ = cursor_row_ = -1;
+    return;
+  }
   if (lowest + 1 < rows) {
     SetConsoleCursorPosition(
         out_, {static_cast<SHORT>(geometry_.left), static_cast<SHORT>(geometry_.top + lowest + 1)});
