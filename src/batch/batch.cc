@@ -87,12 +87,15 @@ std::string ProgressText(const std::string& name, const std::string& figures, si
 }
 
 // The progress line on a terminal's standard error for a file that takes
-// a while: drawn in place, erased at the end.
+// a while: drawn in place, erased at the end.  None while the output goes
+// to a terminal too: drawn over the output's lines there, it would hide
+// them.
 class Progress {
  public:
-  explicit Progress(const std::string& name)
+  Progress(const std::string& name, bool to_stdout)
       : name_(name),
-        terminal_(batch_host::StandardErrorIsTerminal()),
+        terminal_(batch_host::StandardErrorIsTerminal() &&
+                  !(to_stdout && batch_host::StandardOutputIsTerminal())),
         start_(terminal_ ? batch_host::MonotonicMilliseconds() : 0),
         size_(!terminal_                ? 0
               : name == kStandardStream ? batch_host::SizeOfStandardInput()
@@ -217,7 +220,7 @@ uint16_t ConvertFile(Run& run, const std::string& input) {
   // number.
   ReadThroughHandle(g_in, in_handle, o.rule);
   WriteThroughHandle(g_out, out_handle);
-  Progress progress(input);
+  Progress progress(input, to_stdout);
   // What each line about a cut line starts with: the program and the file.
   const std::string cut_lead = std::string(platform::ProgramName()) + ": " + Shown(input) + ":";
   uint64_t lines = 0;

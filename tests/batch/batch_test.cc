@@ -645,14 +645,16 @@ TEST(BatchTest, CtrlCRemovesTheTemporaryFileAndEndsBySigint) {
 }
 
 // lindra-batch in folder with its standard error on a pseudo-terminal of
-// cols columns (standard input and output /dev/null), while during(master)
-// runs: what it showed there, as the terminal got it, and its wait status.
+// cols columns (standard input /dev/null, standard output too unless it is
+// also on the terminal), while during(master) runs: what it showed there,
+// as the terminal got it, and its wait status.
 struct OnATerminal {
   std::string shown;
   int status = -1;
 };
 OnATerminal RunOnATerminal(const Folder& folder, const std::vector<std::string>& args,
-                           unsigned short cols, const std::function<void(int)>& during) {
+                           unsigned short cols, const std::function<void(int)>& during,
+                           bool stdout_on_terminal = false) {
   OnATerminal result;
   const int master = posix_openpt(O_RDWR | O_NOCTTY);
   if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return result;
@@ -672,7 +674,7 @@ OnATerminal RunOnATerminal(const Folder& folder, const std::vector<std::string>&
     const int null = open("/dev/null", O_RDWR);
     if (tty < 0 || null < 0 || chdir(folder.Path().c_str()) != 0) _exit(120);
     dup2(null, 0);
-    dup2(null, 1);
+    dup2(stdout_on_terminal ? tty : null, 1);
     dup2(tty, 2);
     signal(SIGINT, SIG_DFL);
     execv(argv[0], argv.data());
@@ -759,6 +761,33 @@ TEST(BatchTest, TheProgressLineFitsItsTerminalAndIsErased) {
     for (int i = 0; i < 16; i++) all += converted;
     EXPECT_EQ(folder.Read(name.substr(0, name.size() - 4) + ".pps"), all);
   }
+}
+
+// Standard output on the same terminal: no progress line over its lines,
+// which would hide the start of one and show the figures in its place.
+TEST(BatchTest, NoProgressLineOverOutputOnTheSameTerminal) {
+  Folder folder;
+  ASSERT_EQ(mkfifo(folder.Path("in.txt").c_str(), 0644), 0);
+  std::string chunk;
+  while (chunk.size() < 200000) chunk += "a line that goes on\n";
+  const OnATerminal run = RunOnATerminal(
+      folder, {"-SL", "-o", "-", "in.txt"}, 80,
+      [&](int) {
+        const int fifo = open(folder.Path("in.txt").c_str(), O_WRONLY);
+        ASSERT_GE(fifo, 0);
+        for (int i = 0; i < 10; i++) {
+          ASSERT_EQ(write(fifo, chunk.data(), chunk.size()), static_cast<ssize_t>(chunk.size()));
+          std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        close(fifo);
+      },
+      true);
+  EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.status;
+  std::string converted;
+  for (int i = 0; i < 10 * 10000; i++) converted += "Println \"a line that goes on\"\r\r\n";
+  EXPECT_EQ(run.shown.size(), converted.size());
+  EXPECT_EQ(run.shown.find("lindra-batch"), std::string::npos);
+  EXPECT_TRUE(run.shown == converted);  // not printed: a megabyte
 }
 
 // A usage error: the reason and the short usage on stderr, exit code 1,

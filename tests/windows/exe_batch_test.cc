@@ -165,6 +165,10 @@ TEST(ExeBatchTest, UsageErrorsEndWithOne) {
   const Piped help = RunBatchExePiped(folder, {"--help"});
   EXPECT_EQ(help.code, 0);
   EXPECT_EQ(help.out.rfind("usage: lindra-batch STYLE", 0), 0u);
+  // A full standard output takes no usage: told, and no success.
+  const Piped full = RunBatchExePiped(folder, {"--help"}, "", "/dev/full");
+  EXPECT_EQ(full.code, 101);
+  EXPECT_EQ(full.err.rfind("lindra-batch: standard output: ", 0), 0u) << full.err;
 }
 
 }  // namespace

@@ -135,6 +135,7 @@ void WriteStandardError(std::string_view text) {
 }
 
 bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
+bool StandardOutputIsTerminal() { return g_stdout >= 0 && isatty(g_stdout) == 1; }
 
 unsigned StandardErrorColumns() {
   struct winsize size;

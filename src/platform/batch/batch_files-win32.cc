@@ -127,6 +127,11 @@ bool StandardErrorIsTerminal() {
   return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
 }
 
+bool StandardOutputIsTerminal() {
+  DWORD mode;
+  return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
+}
+
 // A line wraps at the width of the console's buffer.
 unsigned StandardErrorColumns() {
   CONSOLE_SCREEN_BUFFER_INFO info;

@@ -81,6 +81,7 @@ void TellPending();
 // Text on standard error as it is (the progress line, redrawn in place).
 void WriteStandardError(std::string_view text);
 bool StandardErrorIsTerminal();
+bool StandardOutputIsTerminal();
 // The width of that terminal in columns as it is now (it may change while
 // the program runs); 0 when unknown.
 unsigned StandardErrorColumns();
