@@ -11,6 +11,8 @@
 
 #include <string>
 
+#include "platform/held_files.h"
+
 namespace host {
 
 // Opens an existing file read-only (a directory is access denied, 5).
@@ -40,15 +42,22 @@ uint16_t FileWrite(uint16_t handle, const uint8_t* buffer, uint32_t count, uint3
 // Closes; the handle is freed even when that fails.
 uint16_t FileClose(uint16_t handle);
 
-// For a program that names all its inputs at once: holds the file that
-// name reaches now (following links) as an input of the run until the
-// program ends, so that no output is created over it, whatever handles are
-// open.  0, or the DOS error number of a name that reaches no file.
-uint16_t FileHoldInput(const std::string& name);
+// Holds the file that name reaches now (following links) for the run, as
+// holder, until the program ends, so that no output is created over it,
+// whatever handles are open.  0, or the DOS error number of a name that
+// reaches no file.  Each host's own: how a name reaches a file.
+uint16_t FileHoldForTheRun(const std::string& name, platform::Holder holder);
+// For a program that names all its inputs at once: holds name as an input
+// of the run.
+inline uint16_t FileHoldInput(const std::string& name) {
+  return FileHoldForTheRun(name, platform::Holder::kRunInput);
+}
 // The same for an output that the run has written and put in place at
 // name: no later output of the run is created over it, so that one
 // conversion never replaces another's.
-uint16_t FileHoldWritten(const std::string& name);
+inline uint16_t FileHoldWritten(const std::string& name) {
+  return FileHoldForTheRun(name, platform::Holder::kRunOutput);
+}
 // Whether an output may be created or put in place at name: 0 when name
 // reaches no file yet or one that the program does not hold; access denied,
 // 5, with the cause as the last failure, when it holds it (and path not

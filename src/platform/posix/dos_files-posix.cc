@@ -444,22 +444,14 @@ bool IdentityOfName(const std::string& name, FileIdentity* id, int* error) {
   return true;
 }
 
-uint16_t HoldForTheRun(const std::string& name, platform::Holder holder) {
+}  // namespace
+
+uint16_t FileHoldForTheRun(const std::string& name, platform::Holder holder) {
   FileIdentity id;
   int error;
   if (!IdentityOfName(name, &id, &error)) return FailOpening(name, error);
   g_held.Hold(id, holder);
   return 0;
-}
-
-}  // namespace
-
-uint16_t FileHoldInput(const std::string& name) {
-  return HoldForTheRun(name, platform::Holder::kRunInput);
-}
-
-uint16_t FileHoldWritten(const std::string& name) {
-  return HoldForTheRun(name, platform::Holder::kRunOutput);
 }
 
 uint16_t FileCheckOutput(const std::string& name) {

@@ -343,23 +343,15 @@ bool IdentityOfName(const std::u16string& name, FileIdentity* id, DWORD* code) {
   return true;
 }
 
-uint16_t HoldForTheRun(const std::string& utf8_name, platform::Holder holder) {
+}  // namespace
+
+uint16_t FileHoldForTheRun(const std::string& utf8_name, platform::Holder holder) {
   const std::u16string name = Utf8ToUtf16(utf8_name);
   FileIdentity id;
   DWORD code;
   if (!IdentityOfName(name, &id, &code)) return FailWith(name, code);
   held.Hold(id, holder);
   return 0;
-}
-
-}  // namespace
-
-uint16_t FileHoldInput(const std::string& name) {
-  return HoldForTheRun(name, platform::Holder::kRunInput);
-}
-
-uint16_t FileHoldWritten(const std::string& name) {
-  return HoldForTheRun(name, platform::Holder::kRunOutput);
 }
 
 uint16_t FileCheckOutput(const std::string& utf8_name) {
