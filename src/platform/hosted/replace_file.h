@@ -4,8 +4,9 @@
 // an interrupt leaves the previous file, or none, as it was.  Anything else
 // (a device such as /dev/null or NUL, a FIFO, a terminal) is opened and
 // written directly: never renamed over, never replaced by a file.
-// Implemented once for POSIX (replace_file-posix.cc) and once for Windows
-// (replace_file-win32.cc).
+// What the hosts share is replace_file.cc; how a target is looked at,
+// opened and put in place is each host's own (replace_file-posix.cc,
+// replace_file-win32.cc).
 #ifndef LINDRA_PLATFORM_HOSTED_REPLACE_FILE_H_
 #define LINDRA_PLATFORM_HOSTED_REPLACE_FILE_H_
 
@@ -56,6 +57,8 @@ class FileReplacement {
   const std::string& reason() const { return reason_; }
 
  private:
+  // Inspect's look at the target, kind_ kNew and final_ the target so far.
+  uint16_t InspectTarget(const std::string& target);
   uint16_t Fail(uint16_t error, const std::string& reason);
   void CloseDescriptor();
 

@@ -67,17 +67,7 @@ int CloseRetrying(int fd) {
 
 }  // namespace
 
-FileReplacement::~FileReplacement() { Abandon(); }
-
-uint16_t FileReplacement::Fail(uint16_t error, const std::string& reason) {
-  reason_ = reason;
-  return error;
-}
-
-uint16_t FileReplacement::Inspect(const std::string& target) {
-  kind_ = TargetKind::kNew;
-  final_ = target;
-  has_mode_ = false;
+uint16_t FileReplacement::InspectTarget(const std::string& target) {
   struct stat st;
   if (stat(target.c_str(), &st) != 0) {
     const int error = errno;

@@ -39,17 +39,7 @@ std::u16string TemporaryName(const std::u16string& final, unsigned attempt) {
 
 }  // namespace
 
-FileReplacement::~FileReplacement() { Abandon(); }
-
-uint16_t FileReplacement::Fail(uint16_t error, const std::string& reason) {
-  reason_ = reason;
-  return error;
-}
-
-uint16_t FileReplacement::Inspect(const std::string& target) {
-  kind_ = TargetKind::kNew;
-  final_ = target;
-  has_mode_ = false;
+uint16_t FileReplacement::InspectTarget(const std::string& target) {
   const std::u16string name = Utf8ToUtf16(target);
   HANDLE file = CreateFileW(Wide(name), FILE_READ_ATTRIBUTES,
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
