@@ -106,8 +106,9 @@ if(LINDRA_WINDOWS AND NOT LINDRA_SANITIZE AND LINDRA_MINGW_CXX)
   # interactive program's screen and keys).
   set(LINDRA_BATCH_EXE ${LINDRA_WINDOWS_DIR}/lindra-batch.exe)
   set(host_objects)
-  lindra_windows_objects(host_objects ${CORE_SOURCES} ${LINDRA_WINDOWS_HOST_SOURCES})
-  list(FILTER host_objects EXCLUDE REGEX "/src/(app|screen)/|/src/platform/windows/(main|pc_windows)\\.cc\\.obj$")
+  lindra_windows_objects(host_objects ${CORE_SOURCES} ${HOSTED_GLUE} ${LINDRA_WINDOWS_HOST_SOURCES})
+  list(FILTER host_objects EXCLUDE REGEX
+       "/src/(app|screen)/|/src/platform/(windows/main|windows/pc_windows|hosted/pc_hosted)\\.cc\\.obj$")
   set(batch_objects)
   foreach(source IN LISTS BATCH_SOURCES ITEMS ${PROJECT_SOURCE_DIR}/src/batch/main.cc
                           ${PROJECT_SOURCE_DIR}/src/platform/batch/batch_files.cc

@@ -6,8 +6,8 @@
 // several blocks, not once a block.  The file services (dos_files.h) hand
 // each block over and learn of a failed write by the next write or the
 // close; the blocks handed over after a failed one are not written.
-// block_writer-posix.cc runs a POSIX thread; the Windows host writes its
-// blocks itself.
+// The ring's rules are block_writer.cc's, for both hosts; the thread, its
+// lock and its waits are each host's own (writer_thread.h).
 #ifndef LINDRA_PLATFORM_HOSTED_BLOCK_WRITER_H_
 #define LINDRA_PLATFORM_HOSTED_BLOCK_WRITER_H_
 

@@ -1,8 +1,10 @@
-#include <windows.h>
+#include "platform/hosted/block_writer.h"
+
+#include <string.h>
 
 #include <new>
 
-#include "platform/hosted/block_writer.h"
+#include "platform/hosted/writer_thread.h"
 
 namespace host {
 
@@ -13,11 +15,9 @@ namespace host {
 struct BlockWriter::State {
   WriteFunction write;
   void* context;
-  uint8_t* ring = nullptr;
+  std::unique_ptr<uint8_t[]> ring;
   size_t size = 0;
-  SRWLOCK lock = SRWLOCK_INIT;
-  CONDITION_VARIABLE to_write = CONDITION_VARIABLE_INIT;
-  CONDITION_VARIABLE written_some = CONDITION_VARIABLE_INIT;
+  std::unique_ptr<WriterThread> thread;  // with the lock and the conditions
   uint64_t handed = 0;
   uint64_t written = 0;
   bool thread_waits = false;
@@ -25,9 +25,6 @@ struct BlockWriter::State {
   bool draining = false;  // the program waits for every byte
   bool ending = false;
   WriteFailure failure;
-  HANDLE thread = nullptr;
-
-  ~State() { delete[] ring; }
 
   // Whether the thread has bytes to write: half the ring, or whatever is
   // left when the program waits for it or ends.
@@ -36,40 +33,38 @@ struct BlockWriter::State {
   }
 
   void Run() {
-    AcquireSRWLockExclusive(&lock);
+    thread->Lock();
     for (;;) {
       while (!Work() && !ending) {
         thread_waits = true;
-        SleepConditionVariableSRW(&to_write, &lock, INFINITE, 0);
+        thread->Wait(WriterThread::kToWrite);
         thread_waits = false;
       }
       if (written == handed) break;
+      // As far as the bytes lie in one piece of the ring.
       const size_t at = static_cast<size_t>(written % size);
       const size_t n =
           static_cast<size_t>(handed - written < size - at ? handed - written : size - at);
       const bool failed = failure.dos != 0;
-      ReleaseSRWLockExclusive(&lock);
+      thread->Unlock();
       WriteFailure result;
-      if (!failed) result = write(context, ring + at, n);
-      AcquireSRWLockExclusive(&lock);
+      if (!failed) result = write(context, ring.get() + at, n);
+      thread->Lock();
       if (failure.dos == 0) failure = result;
       written += n;
-      if (program_waits) WakeConditionVariable(&written_some);
+      if (program_waits) thread->Wake(WriterThread::kWrittenSome);
     }
-    ReleaseSRWLockExclusive(&lock);
+    thread->Unlock();
   }
 
-  static DWORD WINAPI Start(void* state) {
-    static_cast<State*>(state)->Run();
-    return 0;
-  }
+  static void RunThread(void* state) { static_cast<State*>(state)->Run(); }
 
   // Waits, holding the lock, until pred holds.
   template <typename Pred>
   void WaitFor(Pred pred) {
     while (!pred()) {
       program_waits = true;
-      SleepConditionVariableSRW(&written_some, &lock, INFINITE, 0);
+      thread->Wait(WriterThread::kWrittenSome);
       program_waits = false;
     }
   }
@@ -81,56 +76,57 @@ std::unique_ptr<BlockWriter> BlockWriter::Start(WriteFunction write, void* conte
   state->write = write;
   state->context = context;
   state->size = ring;
-  state->ring = new (std::nothrow) uint8_t[ring];
-  if (state->ring == nullptr) return nullptr;
-  state->thread = CreateThread(nullptr, 0, State::Start, state.get(), 0, nullptr);
-  if (state->thread == nullptr) return nullptr;
+  state->ring.reset(new (std::nothrow) uint8_t[ring]);
+  if (!state->ring) return nullptr;
+  state->thread = WriterThread::Make();
+  if (!state->thread) return nullptr;
+  if (!state->thread->Start(State::RunThread, state.get())) return nullptr;
   return std::unique_ptr<BlockWriter>(new BlockWriter(std::move(state)));
 }
 
 BlockWriter::BlockWriter(std::unique_ptr<State> state) : state_(std::move(state)) {}
 
 BlockWriter::~BlockWriter() {
-  AcquireSRWLockExclusive(&state_->lock);
+  WriterThread& thread = *state_->thread;
+  thread.Lock();
   state_->ending = true;
-  WakeConditionVariable(&state_->to_write);
-  ReleaseSRWLockExclusive(&state_->lock);
-  WaitForSingleObject(state_->thread, INFINITE);
-  CloseHandle(state_->thread);
+  thread.Wake(WriterThread::kToWrite);
+  thread.Unlock();
+  thread.Join();
 }
 
 void BlockWriter::Hand(const uint8_t* data, size_t n) {
   State& s = *state_;
-  AcquireSRWLockExclusive(&s.lock);
+  s.thread->Lock();
   s.WaitFor([&s, n] { return s.handed - s.written + n <= s.size; });
   const size_t at = static_cast<size_t>(s.handed % s.size);
-  ReleaseSRWLockExclusive(&s.lock);
+  s.thread->Unlock();
   // The room behind handed is the program's until handed moves on.
   const size_t first = n < s.size - at ? n : s.size - at;
-  memcpy(s.ring + at, data, first);
-  memcpy(s.ring, data + first, n - first);
-  AcquireSRWLockExclusive(&s.lock);
+  memcpy(s.ring.get() + at, data, first);
+  memcpy(s.ring.get(), data + first, n - first);
+  s.thread->Lock();
   s.handed += n;
-  if (s.thread_waits && s.Work()) WakeConditionVariable(&s.to_write);
-  ReleaseSRWLockExclusive(&s.lock);
+  if (s.thread_waits && s.Work()) s.thread->Wake(WriterThread::kToWrite);
+  s.thread->Unlock();
 }
 
 WriteFailure BlockWriter::Failure() {
-  AcquireSRWLockExclusive(&state_->lock);
+  state_->thread->Lock();
   const WriteFailure failure = state_->failure;
-  ReleaseSRWLockExclusive(&state_->lock);
+  state_->thread->Unlock();
   return failure;
 }
 
 WriteFailure BlockWriter::Drain() {
   State& s = *state_;
-  AcquireSRWLockExclusive(&s.lock);
+  s.thread->Lock();
   s.draining = true;
-  if (s.thread_waits) WakeConditionVariable(&s.to_write);
+  if (s.thread_waits) s.thread->Wake(WriterThread::kToWrite);
   s.WaitFor([&s] { return s.written == s.handed; });
   s.draining = false;
   const WriteFailure failure = s.failure;
-  ReleaseSRWLockExclusive(&s.lock);
+  s.thread->Unlock();
   return failure;
 }
 
