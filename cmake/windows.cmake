@@ -51,7 +51,8 @@ if(LINDRA_WINDOWS AND NOT LINDRA_SANITIZE AND LINDRA_MINGW_CXX)
   list(FILTER batch_host_sources INCLUDE REGEX "/replace_file-win32\\.cc$")
   list(FILTER LINDRA_WINDOWS_HOST_SOURCES EXCLUDE REGEX "/replace_file-win32\\.cc$")
 
-  # The objects of a list of sources, in objects_var.
+  # The objects of a list of sources, in objects_var; the flags in the
+  # variable extra_flags, if the caller sets it, go to every source.
   function(lindra_windows_objects objects_var)
     set(objects)
     foreach(source IN LISTS ARGN)
@@ -65,7 +66,7 @@ if(LINDRA_WINDOWS AND NOT LINDRA_SANITIZE AND LINDRA_MINGW_CXX)
       else()
         set(flags ${common_flags})
       endif()
-      lindra_compile_object(${LINDRA_MINGW_CXX} ${source} ${obj} Windows ${flags})
+      lindra_compile_object(${LINDRA_MINGW_CXX} ${source} ${obj} Windows ${flags} ${extra_flags})
       list(APPEND objects ${obj})
     endforeach()
     set(${objects_var} ${objects} PARENT_SCOPE)
@@ -105,24 +106,17 @@ if(LINDRA_WINDOWS AND NOT LINDRA_SANITIZE AND LINDRA_MINGW_CXX)
   # from an archive so that only what it calls is linked (none of the
   # interactive program's screen and keys).
   set(LINDRA_BATCH_EXE ${LINDRA_WINDOWS_DIR}/lindra-batch.exe)
-  set(host_objects)
-  lindra_windows_objects(host_objects ${CORE_SOURCES} ${HOSTED_GLUE} ${LINDRA_WINDOWS_HOST_SOURCES})
+  # The interactive program's objects, less its own: each source is
+  # compiled once for both programs.
+  set(host_objects ${objects})
   list(FILTER host_objects EXCLUDE REGEX
        "/src/(app|screen)/|/src/platform/(windows/main|windows/pc_windows|hosted/pc_hosted)\\.cc\\.obj$")
-  set(batch_objects)
-  foreach(source IN LISTS BATCH_SOURCES ITEMS ${PROJECT_SOURCE_DIR}/src/batch/main.cc
-                          ${PROJECT_SOURCE_DIR}/src/platform/batch/batch_files.cc
-                          ${PROJECT_SOURCE_DIR}/src/platform/batch/batch_files-win32.cc
-                          ${batch_host_sources})
-    if(NOT IS_ABSOLUTE ${source})
-      set(source ${PROJECT_SOURCE_DIR}/${source})
-    endif()
-    file(RELATIVE_PATH name ${PROJECT_SOURCE_DIR} ${source})
-    set(obj ${LINDRA_WINDOWS_DIR}/obj/${name}.obj)
-    lindra_compile_object(${LINDRA_MINGW_CXX} ${source} ${obj} Windows ${common_flags}
-                          -DLINDRA_VERSION=\"${PROJECT_VERSION}\")
-    list(APPEND batch_objects ${obj})
-  endforeach()
+  set(extra_flags -DLINDRA_VERSION=\"${PROJECT_VERSION}\")
+  lindra_windows_objects(batch_objects ${BATCH_SOURCES} ${PROJECT_SOURCE_DIR}/src/batch/main.cc
+                         ${PROJECT_SOURCE_DIR}/src/platform/batch/batch_files.cc
+                         ${PROJECT_SOURCE_DIR}/src/platform/batch/batch_files-win32.cc
+                         ${batch_host_sources})
+  unset(extra_flags)
   set(batch_library ${LINDRA_WINDOWS_DIR}/liblindra_batch_host.a)
   add_custom_command(
     OUTPUT ${batch_library}

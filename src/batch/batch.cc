@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "batch/open_handle.h"
 #include "batch/options.h"
 #include "batch/output_name.h"
 #include "platform/batch/batch_files.h"
@@ -218,8 +217,8 @@ uint16_t ConvertFile(Run& run, const std::string& input) {
   }
   // The lines, a few thousand at a time, and each cut line told with its
   // number.
-  ReadThroughHandle(g_in, in_handle, o.rule);
-  WriteThroughHandle(g_out, out_handle);
+  UseHandle(g_in, in_handle, kFileReading, o.rule);
+  UseHandle(g_out, out_handle, kFileWriting);
   Progress progress(input, to_stdout);
   // What each line about a cut line starts with: the program and the file.
   const std::string cut_lead = std::string(platform::ProgramName()) + ": " + Shown(input) + ":";
