@@ -3,6 +3,7 @@
 #include "app/options.h"
 #include "app/state.h"
 #include "runtime/console.h"
+#include "runtime/decimal.h"
 #include "runtime/system.h"
 #include "screen/video.h"
 
@@ -132,23 +133,10 @@ void Add(Notice& n, const char* text) {
   while (*text != '\0' && n.length < kNoticeMax) n.text[n.length++] = static_cast<uint8_t>(*text++);
 }
 
-// In 16-bit pieces: the DOS program has no 64-bit division.
 void AddNumber(Notice& n, uint64_t value) {
-  char digits[21];
-  int i = sizeof digits - 1;
-  digits[i] = '\0';
-  do {
-    uint64_t quotient = 0;
-    uint32_t rest = 0;
-    for (int shift = 48; shift >= 0; shift -= 16) {
-      const uint32_t part = rest << 16 | static_cast<uint32_t>(value >> shift & 0xFFFF);
-      quotient = quotient << 16 | part / 10;
-      rest = part % 10;
-    }
-    digits[--i] = static_cast<char>('0' + rest);
-    value = quotient;
-  } while (value != 0);
-  Add(n, digits + i);
+  uint8_t digits[kMostDecimalDigits];
+  const uint8_t count = DecimalDigits(value, digits);
+  for (uint8_t i = 0; i < count && n.length < kNoticeMax; i++) n.text[n.length++] = digits[i];
 }
 
 // One line each, after the summary, for an input that looks like a Unix

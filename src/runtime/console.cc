@@ -2,6 +2,7 @@
 
 #include "platform/keys.h"
 #include "platform/pc.h"
+#include "runtime/decimal.h"
 #include "runtime/system.h"
 
 uint8_t TextAttr = 0x07;
@@ -169,26 +170,8 @@ void WriteText(const char* s) {
 }
 
 void WriteCount(uint64_t n) {
-  // Long division by 10 in 16-bit pieces: no 64-bit division is needed.
-  uint16_t limbs[4] = {static_cast<uint16_t>(n >> 48), static_cast<uint16_t>(n >> 32),
-                       static_cast<uint16_t>(n >> 16), static_cast<uint16_t>(n)};
-  uint8_t digits[20];
-  uint8_t count = 0;
-  do {
-    uint32_t rest = 0;
-    bool zero = true;
-    for (uint16_t& limb : limbs) {
-      uint32_t part = (rest << 16) | limb;
-      limb = static_cast<uint16_t>(part / 10);
-      rest = part % 10;
-      if (limb != 0) zero = false;
-    }
-    digits[count++] = static_cast<uint8_t>('0' + rest);
-    if (zero) break;
-  } while (true);
-  uint8_t text[20];
-  for (uint8_t i = 0; i < count; i++) text[i] = digits[count - 1 - i];
-  Write(text, count);
+  uint8_t digits[kMostDecimalDigits];
+  Write(digits, DecimalDigits(n, digits));
 }
 
 void WriteNewLine() {
