@@ -580,6 +580,19 @@ PtyTerminal::Cell PtyTerminal::CellAt(int row, int col) const {
   return out;
 }
 
+int PtyTerminal::RowLength(int row) const {
+  int rows, cols;
+  vterm_get_size(vt_, &rows, &cols);
+  for (int col = cols - 1; col >= 0; --col) {
+    const Cell cell = CellAt(row, col);
+    if (cell.chars != U" " || cell.fg != cga::kDefault || cell.bg != cga::kDefault || cell.blink ||
+        cell.bold || cell.reverse) {
+      return col + 1;
+    }
+  }
+  return 0;
+}
+
 int PtyTerminal::CursorRow() const {
   VTermPos pos;
   vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);

@@ -128,6 +128,11 @@ class PtyTerminal {
   // Rows scrolled off the top of the screen, oldest first.
   const std::vector<std::string>& Scrollback() const { return scrollback_; }
   Cell CellAt(int row, int col) const;
+  // How long a terminal that rewraps its rows when it narrows (tmux) takes
+  // the row to be: up to and with its last cell that holds a character or
+  // was drawn in a colour or a rendition; a blank in the terminal's own
+  // colours counts as never written.  0 for an empty row.
+  int RowLength(int row) const;
   int CursorRow() const;
   int CursorCol() const;
   bool CursorVisible() const { return cursor_visible_; }

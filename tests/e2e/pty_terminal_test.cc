@@ -113,6 +113,18 @@ TEST(PtyTerminalTest, RowTextCutsTrailingBlanksAndReadsUtf8) {
   EXPECT_THROW(term.CellAt(0, 80), std::out_of_range);
 }
 
+// A blank drawn in a colour makes a row as long as it; one in the
+// terminal's own colours, or erased, does not.
+TEST(PtyTerminalTest, RowLengthEndsAtTheLastCellDrawnInAColour) {
+  PtyTerminal term(
+      Printf("ab   \\n\\033[5Gx\\033[0;37;40m \\033[0m  \\n\\033[41m  \\033[0m\\033[K"));
+  ASSERT_EQ(term.WaitExit(), 0);
+  EXPECT_EQ(term.RowLength(0), 2);
+  EXPECT_EQ(term.RowLength(1), 6);
+  EXPECT_EQ(term.RowLength(2), 2);
+  EXPECT_EQ(term.RowLength(3), 0);
+}
+
 struct CursorCase {
   const char* name;
   friend void PrintTo(const CursorCase& c, std::ostream* os) { *os << c.name; }

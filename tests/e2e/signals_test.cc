@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "lindra_session.h"
 
@@ -161,6 +162,35 @@ TEST_P(StopSignalTest, StopAndContinueAtAPromptGiveTheTerminalBackAndTakeItAgain
 
 INSTANTIATE_TEST_SUITE_P(Stops, StopSignalTest, ::testing::Values(SIGTSTP, SIGTTIN, SIGTTOU),
                          [](const auto& info) { return std::to_string(info.param); });
+
+// A terminal that rewraps its rows when it narrows (tmux) keeps the form in
+// place only while its rows are no longer than the text they show, as the
+// first draw leaves them.  The form drawn again after a stop used to fill
+// each of its rows to the screen's width with blanks in colour: a resize to
+// 60 columns then broke every row in two, and the keys and the end of the
+// run were drawn over other rows.
+TEST_F(JobControlTest, AResizeAfterAStopFindsTheFormAsTheFirstDrawLeftIt) {
+  auto term = StartUnderShell();
+  term->Send("in.t");
+  ASSERT_TRUE(term->WaitForText("in.t"));
+  std::vector<int> lengths;
+  for (int row = 0; row < 25; row++) lengths.push_back(term->RowLength(row));
+  StopAndCheck(*term, SIGTSTP);
+  Continue();
+  ASSERT_TRUE(WaitUntil([&] { return term->CursorRow() == 2 && term->CursorCol() == 25; }, *term))
+      << term->ScreenText();
+  for (int row = 0; row < 25; row++) {
+    EXPECT_EQ(term->RowLength(row), lengths[row]) << "row " << row << "\n" << term->ScreenText();
+  }
+  term->Resize(60, 20);
+  term->Send(std::string("xt") + kEnter + "out.pps" + kEnter);
+  Finish(*term);
+  EXPECT_EQ(folder_.Read("out.pps"), "Println \"one\"\r\nPrintln \"two\"\r\n");
+  EXPECT_EQ(term->RowText(2), "┌─■ File To Convert.:in.txt");
+  EXPECT_EQ(term->RowText(3), "└┬■ OutPut File.....:out.pps");
+  EXPECT_EQ(term->RowText(4), " ├───────────────────────────-----····");
+  EXPECT_EQ(term->RowText(6), " ├─■ Lines Converted : 2");
+}
 
 // Ctrl-Z typed is the key 1Ah, which the line editor ignores: it neither
 // stops the program nor goes into the name.

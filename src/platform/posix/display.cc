@@ -143,25 +143,26 @@ void Display::Clear(uint8_t attr) {
 }
 
 void Display::Redraw(bool scrolled) {
-  if (lowest_written_ >= 0) {
-    const int row_bytes = screen_.cols() * 2;
-    const uint8_t* cells = screen_.memory() + top_written_ * row_bytes;
-    uint8_t* shown = shown_.data() + top_written_ * row_bytes;
-    // A character that differs from every cell's own: each is drawn.
-    for (int i = 0; i < (lowest_written_ - top_written_ + 1) * row_bytes; i += 2) {
-      shown[i] = static_cast<uint8_t>(cells[i] ^ 1);
-    }
-  }
+  // The terminal is erased in its own colours from the top row written down
+  // (all of it when it may have scrolled), and those rows are taken to be
+  // blank: the refresh then draws what differs, as the first draw did.  A
+  // blank that the first draw left alone is left alone again, so that a
+  // terminal that rewraps its rows when it narrows (tmux) finds them as
+  // long as they were, and not as wide as the screen.  Below the rows
+  // written, what the shell wrote meanwhile is gone too.
+  const int top = scrolled || top_written_ < 0 ? 0 : top_written_;
   pen_ = -1;
   term_col_ = term_row_ = -1;
   cursor_shown_ = -1;
-  // Below them the program has written nothing, and the terminal is taken to
-  // be blank: what the shell wrote there meanwhile is erased.
   if (scrolled) {
     out_ += "\x1b[0m\x1b[2J";
-  } else if (lowest_written_ + 1 < screen_.rows()) {
-    MoveTo(0, lowest_written_ + 1);
+  } else {
+    MoveTo(0, top);
     out_ += "\x1b[0m\x1b[J";
+  }
+  for (size_t i = static_cast<size_t>(top) * screen_.cols() * 2; i < shown_.size(); i += 2) {
+    shown_[i] = kBlankChar;
+    shown_[i + 1] = kBlankAttr;
   }
   Refresh();
 }

@@ -40,11 +40,13 @@ class Display : public Monitor {
   // Blanks the screen and the whole terminal.
   void Clear(uint8_t attr) override;
   void Beep() override;
-  // Draws anew every row that the program has written, the cursor and its
-  // visibility, taking nothing on the terminal for known, and erases the
-  // rows below them: after a stop, when the shell may have written there.
-  // When the terminal may have scrolled, the whole terminal is erased first,
-  // so that no part of a form that moved up stays in sight.
+  // Erases the rows that the program has written and the rows below them,
+  // then draws anew what they hold as the first draw did (a blank that it
+  // left alone is left alone again), the cursor and its visibility, taking
+  // nothing on the terminal for known: after a stop, when the shell may
+  // have written there.  When the terminal may have scrolled, the whole
+  // terminal is erased first, so that no part of a form that moved up stays
+  // in sight.
   void Redraw(bool scrolled) override;
   // The lowest and the highest terminal row that the program has written;
   // -1 for none.  The lowest that shows something (no blank on black) is
