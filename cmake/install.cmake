@@ -3,7 +3,8 @@
 # share/man/man1 (LINDRA.COM, when it is built, goes to share/lindra; see
 # dos.cmake; the Windows programs too, see windows.cmake).  Only a release build (Release,
 # RelWithDebInfo, MinSizeRel) without sanitizers is installed, so that a
-# debugging build never ends up in a user's bin.
+# debugging build never ends up in a user's bin, and only one that made
+# both programs.
 
 # The build type is the one being installed (a multi-config generator's
 # --config included), known only when the install runs; whether the build
@@ -20,6 +21,22 @@ install(CODE "
     message(FATAL_ERROR \"lindra: only a release build without sanitizers is installed, \"
       \"not \${CMAKE_INSTALL_CONFIG_NAME} with LINDRA_SANITIZE=${LINDRA_SANITIZE}: \"
       \"configure a build folder with -DCMAKE_BUILD_TYPE=Release and install that\")
+  endif()")
+
+# Both programs are there before anything is installed: a build of one
+# target alone (`--target lindra`) would otherwise install that one and stop
+# at the other.
+install(CODE "
+  set(missing \"\")
+  foreach(program \"$<TARGET_FILE:lindra>\" \"$<TARGET_FILE:lindra-batch>\")
+    if(NOT EXISTS \"\${program}\")
+      list(APPEND missing \"\${program}\")
+    endif()
+  endforeach()
+  if(missing)
+    list(JOIN missing \" and \" missing)
+    message(FATAL_ERROR \"lindra: nothing installed: the build folder lacks \${missing}; \"
+      \"make it with `cmake --build ${CMAKE_BINARY_DIR}` and install again\")
   endif()")
 
 install(TARGETS lindra lindra-batch RUNTIME DESTINATION bin)

@@ -2,8 +2,11 @@
 # what `cmake --install` gives: for a release build exactly bin/lindra and
 # bin/lindra-batch (stripped of their symbol tables), their man pages and the other machines'
 # programs that were built; for a debugging or sanitizer build (RELEASE
-# false) nothing at all, and a message that says why.
-#   cmake -DBUILD=... -DWORK=... -DRELEASE=ON|OFF -DREADELF=... -P install_test.cmake
+# false) nothing at all, and a message that says why.  A release build that
+# made one of the two programs only (a folder configured afresh from SOURCE,
+# with that program copied into it from BUILD) installs nothing either, and
+# says which program it lacks.
+#   cmake -DSOURCE=... -DBUILD=... -DWORK=... -DRELEASE=ON|OFF -DREADELF=... -P install_test.cmake
 
 set(prefix ${WORK}/prefix)
 file(REMOVE_RECURSE ${prefix})
@@ -44,5 +47,40 @@ foreach(program lindra lindra-batch)
     RESULT_VARIABLE result OUTPUT_VARIABLE sections)
   if(NOT result EQUAL 0 OR sections MATCHES "\\.symtab|\\.debug_")
     message(FATAL_ERROR "bin/${program} is not stripped (${result}):\n${sections}")
+  endif()
+endforeach()
+
+# One program built, the other not: nothing installed, and the one missing
+# named before anything is.
+set(partial ${WORK}/partial)
+set(partial_prefix ${WORK}/partial-prefix)
+foreach(built lindra lindra-batch)
+  if(built STREQUAL "lindra")
+    set(missing lindra-batch)
+  else()
+    set(missing lindra)
+  endif()
+  file(REMOVE_RECURSE ${partial} ${partial_prefix})
+  execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE} -B ${partial} -DLINDRA_TESTS=OFF
+                          -DCMAKE_BUILD_TYPE=Release
+    RESULT_VARIABLE configured OUTPUT_VARIABLE configure_out ERROR_VARIABLE configure_err)
+  if(NOT configured EQUAL 0)
+    message(FATAL_ERROR "a build folder does not configure (${configured}):\n${configure_err}")
+  endif()
+  file(COPY ${BUILD}/${built} DESTINATION ${partial})
+  execute_process(COMMAND ${CMAKE_COMMAND} --install ${partial} --prefix ${partial_prefix}
+    RESULT_VARIABLE partial_result OUTPUT_VARIABLE partial_out ERROR_VARIABLE partial_err)
+  file(GLOB_RECURSE partial_installed RELATIVE ${partial_prefix} ${partial_prefix}/*)
+  file(REMOVE_RECURSE ${partial} ${partial_prefix})
+  if(partial_result EQUAL 0 OR partial_installed)
+    message(FATAL_ERROR "a build without ${missing} installed (${partial_result}): "
+                        "${partial_installed}\n${partial_err}")
+  endif()
+  # The message as one line, whatever CMake's wrapping of it.
+  string(REGEX REPLACE "[ \n]+" " " said "${partial_err}")
+  string(CONCAT expected_message "^CMake Error at [^ ]* \\(message\\): lindra: nothing installed: "
+                "the build folder lacks [^ ]*/${missing}; make it with `cmake --build ")
+  if(NOT said MATCHES "${expected_message}")
+    message(FATAL_ERROR "a build without ${missing} does not say so:\n${partial_err}")
   endif()
 endforeach()
