@@ -16,44 +16,23 @@ bool IsHidden(char32_t c) {
          (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF;
 }
 
-class Shower {
- public:
-  Shower(PutShownByte put, void* context) : put_(put), context_(context) {}
-  void Byte(uint8_t b) { put_(context_, b); }
-  void Escaped(uint8_t b) {
-    constexpr char kDigits[] = "0123456789ABCDEF";
-    Byte('\\');
-    Byte('x');
-    Byte(static_cast<uint8_t>(kDigits[b >> 4]));
-    Byte(static_cast<uint8_t>(kDigits[b & 0x0F]));
+// Hands the n bytes at from to put as they are, or each as \xHH.
+void Put(const uint8_t* from, uint32_t n, bool escaped, PutShownByte put, void* context) {
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  for (uint32_t i = 0; i < n; i++) {
+    const uint8_t b = from[i];
+    const uint8_t hex[] = {'\\', 'x', static_cast<uint8_t>(kDigits[b >> 4]),
+                           static_cast<uint8_t>(kDigits[b & 0x0F])};
+    const uint8_t* shown = escaped ? hex : &b;
+    for (int k = 0; k < (escaped ? 4 : 1); k++) put(context, shown[k]);
   }
-  void Bytes(const uint8_t* from, uint32_t n, bool escaped) {
-    for (uint32_t i = 0; i < n; i++) {
-      if (escaped) {
-        Escaped(from[i]);
-      } else {
-        Byte(from[i]);
-      }
-    }
-  }
-
- private:
-  PutShownByte put_;
-  void* context_;
-};
+}
 
 }  // namespace
 
 void ShowName(const uint8_t* name, uint32_t n, NameText text, PutShownByte put, void* context) {
-  Shower shower(put, context);
   if (text == NameText::kCp437) {
-    for (uint32_t i = 0; i < n; i++) {
-      if (IsControlCode(name[i])) {
-        shower.Escaped(name[i]);
-      } else {
-        shower.Byte(name[i]);
-      }
-    }
+    for (uint32_t i = 0; i < n; i++) Put(name + i, 1, IsControlCode(name[i]), put, context);
     return;
   }
   Utf8Decoder decoder;
@@ -67,21 +46,21 @@ void ShowName(const uint8_t* name, uint32_t n, NameText text, PutShownByte put, 
       case Utf8Decoder::kMore:
         break;
       case Utf8Decoder::kChar:
-        shower.Bytes(name + start, i + 1 - start, c < 0x80 ? IsControlCode(b) : IsHidden(c));
+        Put(name + start, i + 1 - start, c < 0x80 ? IsControlCode(b) : IsHidden(c), put, context);
         break;
       case Utf8Decoder::kInvalid:
         // The bytes so far are no character; a byte that cut them short
         // may begin one of its own.
         if (was_pending && (b & 0xC0) != 0x80) {
-          shower.Bytes(name + start, i - start, true);
+          Put(name + start, i - start, true, put, context);
           i--;
         } else {
-          shower.Bytes(name + start, i + 1 - start, true);
+          Put(name + start, i + 1 - start, true, put, context);
         }
         break;
     }
   }
-  if (decoder.pending()) shower.Bytes(name + start, n - start, true);
+  if (decoder.pending()) Put(name + start, n - start, true, put, context);
 }
 
 }  // namespace platform
