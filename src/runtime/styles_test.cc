@@ -16,12 +16,22 @@ TEST(StylesTest, AnOptionNamesItsStyleInAnyLetterCaseAndNothingElseDoes) {
     std::string option;
     const char* named;  // nullptr: none
   } cases[] = {
-      {"-P", "-P"},       {"-pl", "-PL"},    {"-s", "-S"},     {"-Sl", "-SL"},
-      {"-sF", "-SF"},     {"-sfL", "-SFL"},  {"", nullptr},    {"-", nullptr},
-      {"-SFLX", nullptr}, {"-SF", "-SF"},    {"--S", nullptr}, {"-U", nullptr},
+      {"-P", "-P"},
+      {"-pl", "-PL"},
+      {"-s", "-S"},
+      {"-Sl", "-SL"},
+      {"-sF", "-SF"},
+      {"-sfL", "-SFL"},
+      {"", nullptr},
+      {"-", nullptr},
+      {"-SFLX", nullptr},
+      {"-SL ", nullptr},
+      {"--S", nullptr},
+      {"-U", nullptr},
       {"-S\x82", nullptr},
-      // Only a-z are raised: a byte 20h below a capital is none.
-      {"\x0d\x30", nullptr}, {std::string("-S\0", 3), nullptr},
+      // Only a-z are raised: -P with each byte 20h lower names nothing.
+      {"\x0d\x30", nullptr},
+      {std::string("-S\0", 3), nullptr},
   };
   for (const Case& c : cases) {
     const BuiltInStyle* style = Find(c.option);
