@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "batch/character_sets.h"
 #include "batch/options.h"
 #include "batch/output_name.h"
 #include "platform/batch/batch_files.h"
@@ -14,6 +15,7 @@
 #include "platform/shown_name.h"
 #include "runtime/system.h"
 #include "runtime/text_file.h"
+#include "runtime/whole_lines.h"
 
 #ifndef LINDRA_VERSION
 #define LINDRA_VERSION "unknown"
@@ -151,6 +153,14 @@ class Progress {
 struct Run {
   const Options& options;
   Conversion conversion;
+  // A long line as several statements, or a change of character set: the
+  // lines that need either go the way of whole lines.
+  bool whole = false;
+  WholeLines whole_lines;
+  // An escaped run of a PPL style with no change of character set looks
+  // for UTF-8 in each input.
+  bool judge_utf8 = false;
+  Utf8Inputs utf8_inputs;
 };
 
 // Converts one input; returns 0 or the DOS error number of its failure,
@@ -223,10 +233,16 @@ uint16_t ConvertFile(Run& run, const std::string& input) {
   Progress progress(input, to_stdout);
   // What each line about a cut line starts with: the program and the file.
   const std::string cut_lead = std::string(platform::ProgramName()) + ": " + Shown(input) + ":";
+  if (run.judge_utf8 && !AtEndOfFileRefilling(g_in)) {
+    run.utf8_inputs.Judge(from_stdin ? "standard input" : input, g_in.buffer + g_in.pos,
+                          g_in.end - g_in.pos);
+  }
   uint64_t lines = 0;
   for (;;) {
     const uint64_t cut_before = g_in.cut_lines;
-    const uint32_t n = ConvertLines(g_in, g_out, run.conversion, kLinesPerLook);
+    const uint32_t n =
+        run.whole ? ConvertWholeLines(g_in, g_out, run.conversion, run.whole_lines, kLinesPerLook)
+                  : ConvertLines(g_in, g_out, run.conversion, kLinesPerLook);
     lines += n;
     if (g_in.cut_lines != cut_before) [[unlikely]] {
       progress.Erase();
@@ -240,6 +256,20 @@ uint16_t ConvertFile(Run& run, const std::string& input) {
   }
   progress.Erase();
   batch_host::TellPending();
+  if (run.whole_lines.refusal.kind != Unrecodable::kNone) {
+    // A character that the change of character set refused: the file
+    // fails, named with the number of its line.
+    const std::string reason = RefusalReason(run.whole_lines.refusal);
+    run.whole_lines.refusal = Unrecodable();
+    const uint16_t error = IOResultCode();
+    g_in.mode = kFileClosed;
+    g_out.mode = kFileClosed;
+    DosClose(in_handle);
+    DosClose(out_handle);
+    replace.Abandon();
+    Tell(Shown(input) + ":" + std::to_string(lines + 1) + ": " + reason);
+    return error;
+  }
   uint16_t failed_handle = 0;
   std::string reason;
   if (IOFailurePending()) {
@@ -271,8 +301,10 @@ uint16_t ConvertFile(Run& run, const std::string& input) {
     batch_host::HoldWritten(replace.final_name());
   }
   if (o.verbose) {
+    const std::string recoding = RecodingName(o.recoding);
     batch_host::TellLine(Shown(input) + " -> " + Shown(out_name) + ": " + std::to_string(lines) +
-                         (lines == 1 ? " line, " : " lines, ") + RuleName(g_in.rule));
+                         (lines == 1 ? " line, " : " lines, ") + RuleName(g_in.rule) +
+                         (recoding.empty() ? "" : ", " + recoding));
   }
   return 0;
 }
@@ -320,9 +352,15 @@ int BatchMain(const std::vector<std::string>& args) {
     return WriteStandardOutput("lindra-batch " LINDRA_VERSION "\n");
   }
   batch_host::InstallInterruptCleanup();
-  Run run{options, {}};
+  Run run{options, {}, false, {}, false, {}};
   SetConversion(run.conversion, ToString(options.prefix), ToString(options.suffix),
                 options.escaping);
+  // Escaped, a long line is several statements, unless --cut.
+  const bool pieces = options.escaping != kEscapeNone && !options.cut;
+  run.whole = pieces || options.recoding != kRecodeNone;
+  SetWholeLines(run.whole_lines, pieces ? kLongLinesWhole : kCutLongLines, options.recoding,
+                ToString(options.piece_prefix));
+  run.judge_utf8 = options.escaping == kEscapePpl && options.recoding == kRecodeNone;
   for (const std::string& file : options.files) {
     if (file != kStandardStream) batch_host::HoldInput(file);
   }
@@ -331,6 +369,8 @@ int BatchMain(const std::vector<std::string>& args) {
     const uint16_t error = ConvertFile(run, file);
     if (error != 0 && first_failure == 0) first_failure = error;
   }
+  const std::string notice = run.utf8_inputs.Notice();
+  if (!notice.empty()) Tell(notice);
   return first_failure;
 }
 
