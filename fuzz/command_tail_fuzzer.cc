@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "app/options.h"
 #include "fuzz/fuzz_check.h"
 #include "platform/hosted/command_tail.h"
 #include "platform/testing/fake_pc.h"
 #include "runtime/command_line.h"
+#include "runtime/styles.h"
 
 namespace {
 
@@ -37,13 +37,17 @@ std::string Text(const String& s) {
   return std::string(reinterpret_cast<const char*>(s.text), s.length);
 }
 
-void CheckUpper(const String& param) {
-  const String upper = UpperStr(param);
-  FUZZ_CHECK(upper.length == param.length, "UpperStr keeps the length");
-  for (int i = 0; i < param.length; i++) {
-    const uint8_t b = param.text[i];
-    const uint8_t want = b >= 'a' && b <= 'z' ? static_cast<uint8_t>(b - 0x20) : b;
-    FUZZ_CHECK(upper.text[i] == want, "UpperStr raises a-z and nothing else");
+// A parameter names a style when, with a-z raised to A-Z and nothing else,
+// it is the style's option.
+void CheckStyle(const String& param) {
+  std::string upper = Text(param);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
+  }
+  const BuiltInStyle* style = FindStyle(param.text, param.length);
+  FUZZ_CHECK(style == nullptr || upper == style->option, "a style is named by its option");
+  for (const BuiltInStyle& named : kStyles) {
+    FUZZ_CHECK(upper != named.option || style == &named, "every option names its style");
   }
 }
 
@@ -59,7 +63,7 @@ void CheckSplit(const std::string& given) {
     FUZZ_CHECK(param.length <= kMaxTail, "no parameter is longer than 127");
     FUZZ_CHECK(param.length > 0, "no parameter is empty");
     FUZZ_CHECK(Text(param) == expected[n - 1], "each parameter is its run");
-    CheckUpper(param);
+    CheckStyle(param);
     joined += Text(param);
   }
   std::string without_separators;

@@ -2,24 +2,13 @@
 
 #include "runtime/command_line.h"
 #include "runtime/console.h"
+#include "runtime/styles.h"
 #include "runtime/system.h"
 #include "screen/usage.h"
 
 OutputStyle Style;
 
 namespace {
-
-struct BuiltInStyle {
-  const char* option;
-  const char* prefix;
-  const char* suffix;
-};
-
-// Tested from the top down; -U, the user's own style, comes after these.
-constexpr BuiltInStyle kStyles[] = {
-    {"-P", "Write('", "');"},    {"-PL", "WriteLn('", "');"}, {"-S", "Print \"", "\""},
-    {"-SL", "Println \"", "\""}, {"-SF", "FDput \"", "\""},   {"-SFL", "FDputln \"", "\""},
-};
 
 void AskUserStyle() {
   WriteNewLine();
@@ -59,31 +48,18 @@ void AskUserStyle() {
 
 }  // namespace
 
-String UpperStr(const String& s) {
-  String upper;
-  upper.length = s.length;
-  for (uint8_t i = 0; i < s.length; i++) {
-    uint8_t b = s.text[i];
-    upper.text[i] = static_cast<uint8_t>(b >= 'a' && b <= 'z' ? b - 0x20 : b);
-  }
-  return upper;
-}
-
 void ChooseStyle() {
   if (CommandParamCount() == 0) {
     ShowUsage();
     HaltProgram(1);
   }
   const String given = CommandParam(1);
-  String option = UpperStr(given);
-  for (const BuiltInStyle& style : kStyles) {
-    if (StrEqual(option, style.option)) {
-      StrAssign(Style.Prefix, style.prefix);
-      StrAssign(Style.Suffix, style.suffix);
-      return;
-    }
+  if (const BuiltInStyle* style = FindStyle(given.text, given.length)) {
+    StrAssign(Style.Prefix, style->prefix);
+    StrAssign(Style.Suffix, style->suffix);
+    return;
   }
-  if (StrEqual(option, "-U")) {
+  if (MatchesOption(given.text, given.length, kUserStyleOption)) {
     AskUserStyle();
     return;
   }

@@ -14,11 +14,8 @@ struct OutputStyle {
 };
 extern OutputStyle Style;
 
-// A copy of s with a-z raised to A-Z; every other byte, 80h-FFh included,
-// stays as it is.
-String UpperStr(const String& s);
-
-// Fixes Style from the first parameter, asking for the prefix and suffix
+// Fixes Style from the first parameter, the option of a style
+// (runtime/styles.h) in any letter case, asking for the prefix and suffix
 // under -U.  Without a parameter, or with one that names no style, shows the
 // usage screen and ends the program with exit code 1.
 void ChooseStyle();

@@ -10,32 +10,8 @@
 
 namespace {
 
-String S(const std::string& text) {
-  String s;
-  s.length = static_cast<uint8_t>(text.size());
-  std::copy(text.begin(), text.end(), s.text);
-  return s;
-}
-
 std::string Std(const String& s) {
   return std::string(reinterpret_cast<const char*>(s.text), s.length);
-}
-
-TEST(UpperStrTest, RaisesOnlyTheLettersAToZ) {
-  struct Case {
-    std::string in, out;
-  } cases[] = {
-      {"", ""},
-      {"-sfl", "-SFL"},
-      {"-Pl", "-PL"},
-      {"az`{@[", "AZ`{@["},  // the bytes around the letters stay
-      {"\x81\xe1\xff"
-       "a",
-       "\x81\xe1\xff"
-       "A"},
-      {std::string(255, 'q'), std::string(255, 'Q')},
-  };
-  for (const Case& c : cases) EXPECT_EQ(Std(UpperStr(S(c.in))), c.out) << c.in;
 }
 
 struct StyleCase {

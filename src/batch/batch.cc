@@ -11,6 +11,7 @@
 #include "platform/hosted/replace_file.h"
 #include "platform/pc.h"
 #include "platform/run_end.h"
+#include "platform/shown_name.h"
 #include "runtime/system.h"
 #include "runtime/text_file.h"
 
@@ -296,37 +297,11 @@ uint16_t WriteStandardOutput(const std::string& text) {
 
 std::string Shown(const std::string& name) {
   std::string shown;
-  auto escape = [&](unsigned char b) {
-    char code[5];
-    snprintf(code, sizeof code, "\\x%02X", b);
-    shown += code;
-  };
-  for (size_t i = 0; i < name.size(); i++) {
-    const unsigned char b = static_cast<unsigned char>(name[i]);
-    const unsigned char next = i + 1 < name.size() ? static_cast<unsigned char>(name[i + 1]) : 0;
-    if (b < 0x20 || b == 0x7F || (b >= 0x80 && b < 0xA0)) {
-      // C0 and DEL, and a byte 80h to 9Fh that no character holds: an
-      // 8-bit control to a terminal that takes them.
-      escape(b);
-    } else if (b == 0xC2 && next >= 0x80 && next < 0xA0) {
-      // U+0080 to U+009F, the same controls in UTF-8.
-      escape(b);
-      escape(next);
-      i++;
-    } else if (b >= 0xC0) {
-      // A character of more bytes: as it stands, bytes 80h to 9Fh in it
-      // too.
-      const int more = b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
-      shown += static_cast<char>(b);
-      for (int k = 0; k < more && i + 1 < name.size() &&
-                      (static_cast<unsigned char>(name[i + 1]) & 0xC0) == 0x80;
-           k++) {
-        shown += name[++i];
-      }
-    } else {
-      shown += static_cast<char>(b);
-    }
-  }
+  platform::ShowName(
+      reinterpret_cast<const uint8_t*>(name.data()), static_cast<uint32_t>(name.size()),
+      platform::NameText::kUtf8,
+      [](void* to, uint8_t b) { static_cast<std::string*>(to)->push_back(static_cast<char>(b)); },
+      &shown);
   return shown;
 }
 

@@ -13,9 +13,10 @@ namespace batch {
 // error number of the first failure.
 int BatchMain(const std::vector<std::string>& args);
 
-// A name as a line on standard error shows it: control characters (a line
-// feed, an escape, and the 8-bit controls 80h to 9Fh, as bytes or as
-// UTF-8) as \xHH, so that a name cannot break the line or move the cursor.
+// A name as a line on standard error shows it, as every message shows a
+// name (platform/shown_name.h): control characters, direction and
+// invisible format characters and the bytes that are no UTF-8 as \xHH, so
+// that a name cannot break the line, move the cursor or turn the text.
 std::string Shown(const std::string& name);
 
 }  // namespace batch

@@ -1,63 +1,39 @@
 #include "batch/options.h"
 
+#include "runtime/styles.h"
+
 namespace batch {
 namespace {
 
-struct Style {
-  const char* option;
-  const char* prefix;
-  const char* suffix;
-  Escaping escaping;
-  const char* extension;
-};
-
-// The interactive program's styles, with their prefixes and suffixes.
-constexpr Style kStyles[] = {
-    {"-P", "Write('", "');", kEscapePascal, ".inc"},
-    {"-PL", "WriteLn('", "');", kEscapePascal, ".inc"},
-    {"-S", "Print \"", "\"", kEscapePpl, ".pps"},
-    {"-SL", "Println \"", "\"", kEscapePpl, ".pps"},
-    {"-SF", "FDput \"", "\"", kEscapePpl, ".pps"},
-    {"-SFL", "FDputln \"", "\"", kEscapePpl, ".pps"},
-};
-
 constexpr size_t kMaxString = 255;
 
-std::string Upper(const std::string& s) {
-  std::string upper = s;
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
-  }
-  return upper;
-}
+const uint8_t* Bytes(const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); }
 
-const Style* FindStyle(const std::string& arg) {
-  const std::string upper = Upper(arg);
-  for (const Style& style : kStyles) {
-    if (upper == style.option) return &style;
-  }
-  return nullptr;
-}
-
+// A lone - is a file: standard input.
 bool IsOption(const std::string& arg) { return arg.size() > 1 && arg[0] == '-'; }
 
 }  // namespace
 
 std::string ParseOptions(const std::vector<std::string>& args, Options* options) {
   *options = Options();
-  bool styled = false, user_style = false, rule_given = false, dashes = false;
+  const BuiltInStyle* style = nullptr;
+  bool user_style = false, rule_given = false, dashes = false;
   size_t i = 0;
   // The argument after an option that takes one, or nullptr.
   auto value = [&]() -> const std::string* { return i + 1 < args.size() ? &args[++i] : nullptr; };
   for (; i < args.size(); i++) {
     const std::string& arg = args[i];
+    // The options and the files in any order, up to --; after it every
+    // argument is a file.
+    if (dashes || !IsOption(arg)) {
+      options->files.push_back(arg);
+      continue;
+    }
     if (arg == "--") {
       dashes = true;
-      i++;
-      break;
+      continue;
     }
-    if (!IsOption(arg)) break;
-    if (arg == "--help") {
+    if (arg == "--help" || arg == "-h") {
       options->action = Action::kHelp;
       return "";
     }
@@ -65,16 +41,16 @@ std::string ParseOptions(const std::vector<std::string>& args, Options* options)
       options->action = Action::kVersion;
       return "";
     }
-    const Style* style = FindStyle(arg);
-    const bool user = Upper(arg) == "-U";
-    if (style != nullptr || user) {
-      if (styled) return "give one style only";
-      styled = true;
-      if (style != nullptr) {
+    const BuiltInStyle* named = FindStyle(Bytes(arg), static_cast<uint32_t>(arg.size()));
+    const bool user =
+        MatchesOption(Bytes(arg), static_cast<uint32_t>(arg.size()), kUserStyleOption);
+    if (named != nullptr || user) {
+      if (style != nullptr || user_style) return "give one style only";
+      if (named != nullptr) {
+        style = named;
         options->prefix = style->prefix;
         options->suffix = style->suffix;
         options->escaping = style->escaping;
-        options->extension = style->extension;
         continue;
       }
       user_style = true;
@@ -123,19 +99,12 @@ std::string ParseOptions(const std::vector<std::string>& args, Options* options)
     }
     return "unknown option " + arg;
   }
-  for (; i < args.size(); i++) {
-    if (!dashes && args[i] == "--") {
-      dashes = true;
-      continue;
-    }
-    if (!dashes && IsOption(args[i])) {
-      return "options go before the files: " + args[i] + " (put -- before a file named so)";
-    }
-    options->files.push_back(args[i]);
-  }
-  if (!styled) return "no style given";
+  if (style == nullptr && !user_style) return "no style given";
   if (user_style || options->raw) options->escaping = kEscapeNone;
-  if (options->files.empty()) return "no file given";
+  // -e wins over the style's extension, whichever came first.
+  if (!options->extension_given && style != nullptr) options->extension = style->extension;
+  // No file: standard input to standard output, as a filter.
+  if (options->files.empty()) options->files.push_back(kStandardStream);
   if (options->output_given && options->files.size() > 1) return "-o takes one file only";
   int standard_inputs = 0;
   bool named = false;
@@ -154,23 +123,26 @@ std::string ParseOptions(const std::vector<std::string>& args, Options* options)
 }
 
 const char* ShortUsage() {
-  return "usage: lindra-batch STYLE [OPTION]... FILE...\n"
-         "       lindra-batch -U PREFIX SUFFIX [OPTION]... FILE...\n"
+  return "usage: lindra-batch STYLE [OPTION]... [FILE]...\n"
+         "       lindra-batch -U PREFIX SUFFIX [OPTION]... [FILE]...\n"
          "STYLE: -P -PL (Pascal), -S -SL -SF -SFL (PPL); try lindra-batch --help\n";
 }
 
 const char* FullUsage() {
-  return "usage: lindra-batch STYLE [OPTION]... FILE...\n"
-         "       lindra-batch -U PREFIX SUFFIX [OPTION]... FILE...\n"
+  return "usage: lindra-batch STYLE [OPTION]... [FILE]...\n"
+         "       lindra-batch -U PREFIX SUFFIX [OPTION]... [FILE]...\n"
          "Converts each text FILE into statements that print its lines, in a file\n"
-         "beside it: FILE.pps for the PPL styles, FILE.inc for the Pascal ones.\n"
+         "beside it that takes the style's extension in place of its own:\n"
+         "notes.txt -> notes.pps for the PPL styles, notes.txt -> notes.inc for the\n"
+         "Pascal ones.  With no FILE, or FILE -, reads standard input and writes\n"
+         "standard output.\n"
          "\n"
          "Styles (any letter case):\n"
          "  -P    Write('...');      -S    Print \"...\"      -SF   FDput \"...\"\n"
          "  -PL   WriteLn('...');    -SL   Println \"...\"    -SFL  FDputln \"...\"\n"
          "  -U PREFIX SUFFIX         your own, never escaped (needs -e or -o)\n"
          "\n"
-         "Options (before the files; -- ends them):\n"
+         "Options (before or after the files; after -- every argument is a FILE):\n"
          "  -e EXT     the outputs' extension instead of .pps or .inc\n"
          "  -o OUT     the output of the one FILE (- for standard output)\n"
          "  --raw      copy each line as it stands, as the interactive lindra does\n"
@@ -178,10 +150,10 @@ const char* FullUsage() {
          "  --unix     LF or CR LF ends a line\n"
          "             (default: what the first line end of each file shows)\n"
          "  -v         one line a file on standard error\n"
-         "  --help     this text\n"
+         "  -h, --help this text\n"
          "  --version  the version\n"
          "\n"
-         "FILE - is standard input; its output is standard output unless -o.\n"
+         "The output of - is standard output unless -o names another.\n"
          "PPL styles double each \"; Pascal styles double each ' and write control\n"
          "codes as #nn outside the quotes.  A line keeps its first 255 characters.\n"
          "Exit code: 0 when every file was converted, 1 for a usage error, else the\n"

@@ -1,4 +1,5 @@
-// lindra-batch's command line: a style, options, then the files.
+// lindra-batch's command line: a style, options and the files in any
+// order, the files alone after --.
 #ifndef LINDRA_BATCH_OPTIONS_H_
 #define LINDRA_BATCH_OPTIONS_H_
 
@@ -17,7 +18,8 @@ struct Options {
   std::string prefix, suffix;  // at most 255 bytes each
   Escaping escaping = kEscapeNone;
   // The extension that an output's name takes in place of its input's,
-  // with its dot (empty: none); given by -e, else that of the style.
+  // with its dot (empty: none); given by -e, else that of the style,
+  // whichever of the two comes first.
   std::string extension;
   bool extension_given = false;
   std::string output;  // -o: the output of the one file ("-": standard output)
@@ -25,7 +27,7 @@ struct Options {
   bool raw = false;
   bool verbose = false;
   LineRule rule = kLinesDetect;
-  std::vector<std::string> files;  // "-" is standard input
+  std::vector<std::string> files;  // "-" is standard input; none given: "-"
 };
 
 // The file name that stands for standard input or standard output.

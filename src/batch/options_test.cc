@@ -42,6 +42,66 @@ TEST(OptionsTest, AStyleAndItsOptions) {
   EXPECT_EQ(o.action, Action::kHelp);
 }
 
+// The style, -e and the other options in any order, before or after the
+// files; the extension is -e's wherever it stands.
+TEST(OptionsTest, AnyOrderBeforeTheDashes) {
+  using Files = std::vector<std::string>;
+  struct Case {
+    std::vector<std::string> args;
+    std::string prefix, extension;
+    bool verbose;
+    Files files;
+  };
+  const Case cases[] = {
+      {{"-e", "asc", "-sfl", "notes.txt"}, "FDputln \"", ".asc", false, {"notes.txt"}},
+      {{"-sfl", "-e", "asc", "notes.txt"}, "FDputln \"", ".asc", false, {"notes.txt"}},
+      {{"-e", "", "-P", "notes.txt"}, "Write('", "", false, {"notes.txt"}},
+      {{"notes.txt", "-SL", "-v"}, "Println \"", ".pps", true, {"notes.txt"}},
+      {{"a", "-v", "b", "-e", ".x", "-S"}, "Print \"", ".x", true, {"a", "b"}},
+      {{"-e", "out", "a", "-U", "<", ">"}, "<", ".out", false, {"a"}},
+      // No file: standard input; a lone - is a file wherever it stands.
+      {{"-SL"}, "Println \"", ".pps", false, {"-"}},
+      {{"-v", "-P"}, "Write('", ".inc", true, {"-"}},
+      {{"-", "-SL"}, "Println \"", ".pps", false, {"-"}},
+      {{"-U", "<", ">"}, "<", "", false, {"-"}},
+      // After --, every argument is a file, options and the style too.
+      {{"-SL", "--", "-v", "-P", "--"}, "Println \"", ".pps", false, {"-v", "-P", "--"}},
+      {{"a", "--", "-e", "-SL"}, "", "", false, {}},
+  };
+  for (const Case& c : cases) {
+    Options o;
+    const std::string error = ParseOptions(c.args, &o);
+    if (c.prefix.empty()) {
+      EXPECT_EQ(error, "no style given") << c.args[0];
+      continue;
+    }
+    ASSERT_EQ(error, "") << c.args[0];
+    EXPECT_EQ(o.prefix, c.prefix) << c.args[0];
+    EXPECT_EQ(o.extension, c.extension) << c.args[0];
+    EXPECT_EQ(o.verbose, c.verbose) << c.args[0];
+    EXPECT_EQ(o.files, c.files) << c.args[0];
+  }
+}
+
+// -h and --help, also after the files; what comes after them is not read.
+TEST(OptionsTest, HelpAnywhere) {
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"-h"},
+                                             {"--help"},
+                                             {"a.txt", "-h"},
+                                             {"-SL", "a", "--help", "-X"},
+                                             {"-h", "-SL", "-P"}}) {
+    Options o;
+    EXPECT_EQ(ParseOptions(args, &o), "") << args.back();
+    EXPECT_EQ(o.action, Action::kHelp) << args.back();
+  }
+  // After -- it is a file.
+  Options o;
+  EXPECT_EQ(ParseOptions({"-SL", "--", "-h"}, &o), "");
+  EXPECT_EQ(o.action, Action::kConvert);
+  EXPECT_EQ(o.files, (std::vector<std::string>{"-h"}));
+}
+
 TEST(OptionsTest, UsageErrorsNameWhatIsWrong) {
   const std::string long_string(256, 'x');
   struct Case {
@@ -56,6 +116,17 @@ TEST(OptionsTest, UsageErrorsNameWhatIsWrong) {
            Case{{"-S", "-o", "x", "-o", "y", "a"}, "give -o once"},
            Case{{"-S", "-o", "", "a"}, "-o takes a file name"},
            Case{{"-S", "--dos", "--dos", "a"}, ""},
+           Case{{"-S", "a", "-P"}, "give one style only"},
+           Case{{"-e", "x", "a"}, "no style given"},
+           Case{{"a", "-X"}, "unknown option -X"},
+           Case{{"-H", "a"}, "unknown option -H"},
+           Case{{"-S", "a", "-o", "x"}, ""},
+           Case{{"-S", "a", "b", "-o", "x"}, "-o takes one file only"},
+           Case{{"-S", "-o", "x"}, ""},
+           Case{{"-S", "-", "a", "-"}, "standard input (-) can be read once only"},
+           Case{{"-U", "<", ">", "-", "a"}, "-U needs -e EXT or -o OUT to name its output"},
+           Case{{"a", "-U", "<", ">"}, "-U needs -e EXT or -o OUT to name its output"},
+           Case{{"-U", "<", ">", "-"}, ""},
        }) {
     Options o;
     EXPECT_EQ(ParseOptions(c.args, &o), c.error) << c.error;

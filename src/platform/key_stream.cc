@@ -1,13 +1,12 @@
 #include "platform/key_stream.h"
 
 #include "platform/cp437.h"
+#include "platform/shown_name.h"
 
 namespace platform {
 namespace {
 
 constexpr uint8_t kCr = kCharEnter, kLf = 0x0A, kCtrlZ = kCharCtrlZ;
-
-bool IsControlCode(uint32_t c) { return c < 0x20 || c == 0x7F; }
 
 // U+0080 to U+009F: control characters too (CSI, NEL, ...), which a
 // terminal may act on when a message shows them.
@@ -17,7 +16,8 @@ bool IsC1Control(char32_t c) { return c >= 0x80 && c <= 0x9F; }
 // format characters (a byte order mark, zero-width spaces and joiners,
 // direction marks), combining marks, which join the quote before them,
 // separators that end the line, variation selectors, tags and the private
-// use areas.  A message names such a character by its code point.
+// use areas.  The reason of a refusal names such a character by its code
+// point.
 bool IsInvisible(char32_t c) {
   return c == 0xAD || (c >= 0x300 && c <= 0x36F) || c == 0x61C || c == 0x180E ||
          (c >= 0x1AB0 && c <= 0x1AFF) || (c >= 0x1DC0 && c <= 0x1DFF) ||
@@ -27,9 +27,6 @@ bool IsInvisible(char32_t c) {
          (c >= 0xFE20 && c <= 0xFE2F) || c == 0xFEFF || (c >= 0xFFF0 && c <= 0xFFFB) ||
          (c >= 0xE0000 && c <= 0xE0FFF) || c >= 0xF0000;
 }
-
-// Characters whose bytes a message escapes, as it does control codes.
-bool IsEscapedCharacter(char32_t c) { return IsC1Control(c) || IsInvisible(c); }
 
 // The line editor drops every control code below 20h that is no editing
 // key (7Fh it keeps as a character), so a line that holds one would not be
@@ -103,52 +100,13 @@ class KeyStream::Writer {
 
 namespace {
 
-// The line's text in quotes: what is sound as it came, the rest escaped so
-// that the message stays one line of text.
+// The line's text in quotes, shown as every message shows a name, so that
+// the message stays one line of text.
 void QuotedText(KeyStream::Writer& w, const uint8_t* text, uint16_t length, bool utf8, bool cut) {
   w.Byte('"');
-  Utf8Decoder decoder;
-  uint16_t start = 0;  // the first byte of the character being decoded
-  for (uint16_t i = 0; i < length; i++) {
-    const uint8_t b = text[i];
-    if (!utf8 || (!decoder.pending() && b < 0x80)) {
-      if (IsControlCode(b)) {
-        w.Escaped(b);
-      } else {
-        w.Byte(b);
-      }
-      continue;
-    }
-    const bool was_pending = decoder.pending();
-    if (!was_pending) start = i;
-    char32_t c;
-    switch (decoder.Feed(b, &c)) {
-      case Utf8Decoder::kMore:
-        break;
-      case Utf8Decoder::kChar:
-        for (uint16_t j = start; j <= i; j++) {
-          if (IsEscapedCharacter(c)) {
-            w.Escaped(text[j]);
-          } else {
-            w.Byte(text[j]);
-          }
-        }
-        break;
-      case Utf8Decoder::kInvalid:
-        // The bytes so far are escaped; a byte that cut them short begins
-        // anew.
-        if (was_pending && (b & 0xC0) != 0x80) {
-          for (uint16_t j = start; j < i; j++) w.Escaped(text[j]);
-          i--;
-        } else {
-          for (uint16_t j = start; j <= i; j++) w.Escaped(text[j]);
-        }
-        break;
-    }
-  }
-  if (decoder.pending()) {
-    for (uint16_t j = start; j < length; j++) w.Escaped(text[j]);
-  }
+  ShowName(
+      text, length, utf8 ? NameText::kUtf8 : NameText::kCp437,
+      [](void* writer, uint8_t b) { static_cast<KeyStream::Writer*>(writer)->Byte(b); }, &w);
   if (cut) w.Text("...");
   w.Byte('"');
 }

@@ -54,9 +54,9 @@ class KeyStream {
   // end left to the host, to out (at most size - 1 bytes and a terminating
   // 0), for example
   //   keys, line 2: "report€.txt": '€' has no code page 437 form; no file was written
-  // The line's text is shown as it came, its control codes (U+0080 to
-  // U+009F too, as their two bytes) and the bytes that are no UTF-8 as
-  // \xNN, so that no terminal acts on them.  Returns the length written.
+  // The line's text is shown as every message shows a name
+  // (platform/shown_name.h), so that no terminal acts on it.  Returns the
+  // length written.
   uint16_t Describe(char* out, uint16_t size) const;
 
   class Writer;

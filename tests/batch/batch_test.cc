@@ -801,15 +801,12 @@ TEST(BatchTest, UsageErrorsEndWithOne) {
       {{}, "no style given"},
       {{"a.txt"}, "no style given"},
       {{"-X", "a.txt"}, "unknown option -X"},
-      {{"-SL"}, "no file given"},
       {{"-SL", "-P", "a.txt"}, "give one style only"},
       {{"-U", "<"}, "-U takes a prefix and a suffix"},
       {{"-U", "<", ">", "a.txt"}, "-U needs -e EXT or -o OUT to name its output"},
       {{"-SL", "-o", "x.pps", "a.txt", "b.txt"}, "-o takes one file only"},
       {{"-SL", "-o"}, "-o takes a value"},
       {{"-SL", "--dos", "--unix", "a.txt"}, "give --dos or --unix, not both"},
-      {{"-SL", "a.txt", "-o", "x.pps"},
-       "options go before the files: -o (put -- before a file named so)"},
       {{"-SL", "-", "-"}, "standard input (-) can be read once only"},
       {{"-SLX", "a.txt"}, "unknown option -SLX"},
       {{"--SL", "a.txt"}, "unknown option --SL"},
@@ -831,7 +828,7 @@ TEST(BatchTest, HelpAndVersionGoToStandardOutput) {
   Folder folder;
   Piped run = RunBatch(folder, {"--help"});
   EXPECT_EQ(run.code, 0);
-  EXPECT_EQ(run.out.substr(0, 46), "usage: lindra-batch STYLE [OPTION]... FILE...\n");
+  EXPECT_EQ(run.out.substr(0, 48), "usage: lindra-batch STYLE [OPTION]... [FILE]...\n");
   EXPECT_EQ(run.err, "");
   run = RunBatch(folder, {"--version"});
   EXPECT_EQ(run.code, 0);
