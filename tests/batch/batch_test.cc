@@ -394,7 +394,7 @@ TEST(BatchTest, AnOutputThatIsHeldIsRefused) {
       {"standard output that is the input",
        {"-SL", "-o", "-", "a.txt"},
        "a.txt",
-       "lindra-batch: standard output: the output is one of the run's inputs\n"},
+       "lindra-batch: standard output: the output is the input file\n"},
   };
   for (const Case& c : cases) {
     Folder folder;
