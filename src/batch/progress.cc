@@ -13,8 +13,10 @@
 namespace batch {
 namespace {
 
-constexpr uint64_t kProgressAfterMs = 500;
-constexpr uint64_t kProgressEveryMs = 100;
+// A file that takes half a second gets the line, redrawn at most ten
+// times a second.
+constexpr uint64_t kProgressAfterMs = 500, kProgressEveryMs = 100;
+// The most of a file's name that the line shows (its end).
 constexpr size_t kLongestShownName = 32;
 // The width of a terminal that does not tell its own.
 constexpr unsigned kUsualColumns = 80;

@@ -10,6 +10,7 @@
 
 #include "platform/held_files.h"
 #include "platform/hosted/dos_files.h"
+#include "platform/hosted/file_failure.h"
 #include "platform/hosted/file_writes.h"
 #include "platform/hosted/growing_storage.h"
 #include "platform/hosted/replace_file.h"
@@ -96,11 +97,7 @@ void LookAtTheStandardStreams() {
   });
 }
 
-std::string g_last_failure;
-std::string g_last_reason;
-// What held the file of the last refusal (kHolders: the last failure was
-// none).
-uint8_t g_refused_by = platform::kHolders;
+FileFailure g_failure;
 void (*g_activity_hook)() = nullptr;
 
 ssize_t SystemTransfer(int /*handle*/, bool writing, int fd, uint8_t* data, size_t n) {
@@ -110,17 +107,12 @@ ssize_t SystemTransfer(int /*handle*/, bool writing, int fd, uint8_t* data, size
 FileTransfer g_transfer = SystemTransfer;
 
 uint16_t Fail(const std::string& name, uint16_t dos, const char* reason) {
-  g_last_failure = name + ": " + reason;
-  g_last_reason = reason;
-  g_refused_by = platform::kHolders;
-  return dos;
+  return g_failure.Keep(name, dos, reason);
 }
 
 // An output refused because the program holds its file.
 uint16_t Refuse(const std::string& name, const char* cause, platform::Holder by) {
-  Fail(name, kDosAccessDenied, cause);
-  g_refused_by = static_cast<uint8_t>(by);
-  return kDosAccessDenied;
+  return g_failure.KeepRefusal(name, cause, by);
 }
 
 uint16_t Fail(const std::string& name, uint16_t dos, int error) {
@@ -522,14 +514,9 @@ uint16_t FileCheckOutput(const std::string& name) {
   return 0;
 }
 
-std::string LastFileFailure() { return g_last_failure; }
-std::string LastFileFailureReason() { return g_last_reason; }
-
-bool LastRefusalHolder(platform::Holder* holder) {
-  if (g_refused_by == platform::kHolders) return false;
-  *holder = static_cast<platform::Holder>(g_refused_by);
-  return true;
-}
+std::string LastFileFailure() { return g_failure.line(); }
+std::string LastFileFailureReason() { return g_failure.reason(); }
+bool LastRefusalHolder(platform::Holder* holder) { return g_failure.Refused(holder); }
 
 void SetFileActivityHook(void (*hook)()) { g_activity_hook = hook; }
 
@@ -554,9 +541,7 @@ void ResetFilesForTest() {
     Release(h);
   }
   g_held.Clear();
-  g_last_failure.clear();
-  g_last_reason.clear();
-  g_refused_by = platform::kHolders;
+  g_failure.Clear();
   g_activity_hook = nullptr;
   g_transfer = SystemTransfer;
 }

@@ -5,6 +5,7 @@
 
 #include "platform/held_files.h"
 #include "platform/hosted/dos_files.h"
+#include "platform/hosted/file_failure.h"
 #include "platform/hosted/file_writes.h"
 #include "platform/hosted/growing_storage.h"
 #include "platform/hosted/host_errors.h"
@@ -58,27 +59,18 @@ struct Handle {
 platform::HeldFiles<FileIdentity, GrowingStorage<platform::HeldFile<FileIdentity>>> held;
 
 Handle handles[kMaxHandles];
-std::string last_failure;
-std::string last_reason;
-// What held the file of the last refusal (kHolders: the last failure was
-// none).
-uint8_t refused_by = platform::kHolders;
+FileFailure failure_kept;
 void (*activity_hook)() = nullptr;
 
 const wchar_t* Wide(const std::u16string& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }
 
 uint16_t Fail(const std::u16string& name, uint16_t dos, const std::string& reason) {
-  last_failure = Utf16ToUtf8(name) + ": " + reason;
-  last_reason = reason;
-  refused_by = platform::kHolders;
-  return dos;
+  return failure_kept.Keep(Utf16ToUtf8(name), dos, reason);
 }
 
 // An output refused because the program holds its file.
 uint16_t Refuse(const std::u16string& name, const char* cause, platform::Holder by) {
-  Fail(name, kDosAccessDenied, cause);
-  refused_by = static_cast<uint8_t>(by);
-  return kDosAccessDenied;
+  return failure_kept.KeepRefusal(Utf16ToUtf8(name), cause, by);
 }
 
 uint16_t FailWith(const std::u16string& name, DWORD code) {
@@ -422,14 +414,9 @@ uint16_t FileCheckOutput(const std::string& utf8_name) {
   return 0;
 }
 
-std::string LastFileFailure() { return last_failure; }
-std::string LastFileFailureReason() { return last_reason; }
-
-bool LastRefusalHolder(platform::Holder* holder) {
-  if (refused_by == platform::kHolders) return false;
-  *holder = static_cast<platform::Holder>(refused_by);
-  return true;
-}
+std::string LastFileFailure() { return failure_kept.line(); }
+std::string LastFileFailureReason() { return failure_kept.reason(); }
+bool LastRefusalHolder(platform::Holder* holder) { return failure_kept.Refused(holder); }
 
 void SetFileActivityHook(void (*hook)()) { activity_hook = hook; }
 
@@ -450,9 +437,7 @@ void ResetFilesForTest() {
     h = Handle();
   }
   held.Clear();
-  last_failure.clear();
-  last_reason.clear();
-  refused_by = platform::kHolders;
+  failure_kept.Clear();
   activity_hook = nullptr;
 }
 
