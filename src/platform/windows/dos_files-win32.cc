@@ -219,6 +219,8 @@ uint16_t FileOpen(const std::string& utf8_name, uint16_t* handle) {
   const std::u16string name = Utf8ToUtf16(utf8_name);
   int index;
   if (uint16_t e = OpenInto(name, GENERIC_READ, OPEN_EXISTING, &index)) return e;
+  // A write is Windows' to refuse.
+  handles[index].writes = FileWrites(WriteWhole, handles[index].file, false);
   *handle = static_cast<uint16_t>(kFirstHandle + index);
   held.Hold(IdentityOf(handles[index].file), platform::Holder::kInputFile, *handle);
   return 0;
@@ -363,8 +365,7 @@ uint16_t FileTakeStandardStream(platform::Holder stream, uint16_t* handle) {
   h.file = none ? nullptr : file;
   h.name = name;
   h.standard = true;
-  if (output)
-    h.writes = FileWrites(WriteWhole, h.file, !none && GetFileType(file) == FILE_TYPE_DISK);
+  h.writes = FileWrites(WriteWhole, h.file, output && !none && GetFileType(file) == FILE_TYPE_DISK);
   *handle = static_cast<uint16_t>(kFirstHandle + index);
   return 0;
 }
