@@ -29,19 +29,6 @@ namespace {
 using e2e::Folder;
 using e2e::Piped;
 
-// The files of a folder, hidden ones too.
-std::vector<std::string> FilesOf(const Folder& folder) {
-  std::vector<std::string> names;
-  DIR* dir = opendir(folder.Path().c_str());
-  while (dirent* entry = readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name != "." && name != "..") names.push_back(name);
-  }
-  closedir(dir);
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 using Names = std::vector<std::string>;
 
 Names Sorted(Names names) {

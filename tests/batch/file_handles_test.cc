@@ -1,10 +1,8 @@
 // lindra-batch's files on the host's file handles, end to end: how a
 // failure of an input is told, standard output checked as every output is,
 // and an output that a limit cuts short, in a file or on standard output.
-#include <dirent.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -15,19 +13,6 @@ namespace {
 
 using e2e::Folder;
 using e2e::Piped;
-
-// The files of a folder, hidden ones too.
-std::vector<std::string> Files(const Folder& folder) {
-  std::vector<std::string> names;
-  DIR* dir = opendir(folder.Path().c_str());
-  while (dirent* entry = readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name != "." && name != "..") names.push_back(name);
-  }
-  closedir(dir);
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // An input that opens but cannot be read (the process's own memory, whose
 // first page is not mapped): its line names it once, and no output is
@@ -42,7 +27,7 @@ TEST(FileHandlesTest, AnInputThatFailsToReadIsNamedOnce) {
     EXPECT_EQ(run.code, 162) << args[2];
     EXPECT_EQ(run.err, "lindra-batch: /proc/self/mem: Input/output error\n") << args[2];
     EXPECT_EQ(run.out, "") << args[2];
-    EXPECT_TRUE(Files(folder).empty()) << args[2];
+    EXPECT_TRUE(FilesOf(folder).empty()) << args[2];
   }
 }
 
@@ -124,7 +109,7 @@ TEST(FileHandlesTest, AnOutputCutShortByALimitIsTold) {
     const std::vector<std::string> expected =
         to_stdout ? std::vector<std::string>{"in.txt", "out.pps", "std.pps"}
                   : std::vector<std::string>{"in.txt", "out.pps"};
-    EXPECT_EQ(Files(folder), expected) << to_stdout;
+    EXPECT_EQ(FilesOf(folder), expected) << to_stdout;
   }
 }
 
