@@ -3,7 +3,9 @@
 # pseudo-terminal, and the piped tests; then the same suite again under
 # AddressSanitizer and UndefinedBehaviorSanitizer; then the program built for
 # 64-bit ARM Linux, its unit and piped tests run under qemu-aarch64.  The
-# first suite also builds lindra.exe with mingw-w64 and tests it under Wine.
+# first suite also builds lindra.exe with mingw-w64 and tests it under Wine,
+# and the unit tests of the writer's thread (its ring and the policy of a
+# handle's writes) under ThreadSanitizer.
 # Installs the Debian packages it needs when they are missing.
 #
 # The log holds what a person needs: each build's warnings and errors, each

@@ -29,19 +29,6 @@ namespace {
 using e2e::Folder;
 using e2e::Piped;
 
-// The files of a folder, hidden ones too.
-std::vector<std::string> FilesOf(const Folder& folder) {
-  std::vector<std::string> names;
-  DIR* dir = opendir(folder.Path().c_str());
-  while (dirent* entry = readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name != "." && name != "..") names.push_back(name);
-  }
-  closedir(dir);
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 using Names = std::vector<std::string>;
 
 Names Sorted(Names names) {
@@ -394,7 +381,7 @@ TEST(BatchTest, AnOutputThatIsHeldIsRefused) {
       {"standard output that is the input",
        {"-SL", "-o", "-", "a.txt"},
        "a.txt",
-       "lindra-batch: standard output: the output is one of the run's inputs\n"},
+       "lindra-batch: standard output: the output is the input file\n"},
   };
   for (const Case& c : cases) {
     Folder folder;
