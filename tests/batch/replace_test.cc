@@ -263,6 +263,36 @@ INSTANTIATE_TEST_SUITE_P(Owners, KeptTest, testing::ValuesIn(kKeptCases),
                            return std::string(info.param.name);
                          });
 
+// An attribute that cannot be copied leaves the previous output: nobody
+// may write the file but not read its attributes.
+TEST(ReplaceTest, AnAttributeThatCannotBeKeptLeavesThePreviousOutput) {
+  if (!HaveAttributeTools()) GTEST_SKIP() << "setfacl, getfacl, setfattr or getfattr not found";
+  if (geteuid() != 0) GTEST_SKIP() << "the owners are set by root";
+#ifdef LINDRA_LAUNCHER
+  GTEST_SKIP() << "the copy for nobody does not run under a launcher";
+#endif
+  Folder folder;
+  chmod(folder.Path().c_str(), 0777);
+  folder.Write("a.txt", "a\n");
+  folder.Write("a.pps", "old\n");
+  chmod(folder.Path("a.pps").c_str(), 0662);
+  if (!Shell(folder, "setfattr -n user.note -v hello a.pps 2>/dev/null")) {
+    GTEST_SKIP() << "the folder's file system keeps no extended attributes of users";
+  }
+  RunSetup setup;
+  setup.as_nobody = true;
+  const std::string program = folder.Path("lindra-batch");
+  std::filesystem::copy_file(LINDRA_BATCH_BINARY, program);
+  chmod(program.c_str(), 0755);
+  const e2e::Piped run = RunProgram(folder, BatchCommand({"-SL", "a.txt"}, program), setup);
+  EXPECT_EQ(run.code, 5);
+  EXPECT_EQ(run.err,
+            "lindra-batch: a.pps: cannot keep its extended attribute user.note: Permission "
+            "denied\n");
+  EXPECT_EQ(folder.Read("a.pps"), "old\n");
+  EXPECT_EQ(FilesOf(folder), (Names{"a.pps", "a.txt", "lindra-batch"}));
+}
+
 // A new output in a folder with a default access control list gets it as
 // any new file there does, the umask aside.
 TEST(ReplaceTest, ANewOutputTakesTheFoldersDefaultList) {
