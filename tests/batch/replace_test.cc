@@ -32,18 +32,6 @@ namespace {
 using e2e::Folder;
 using Names = std::vector<std::string>;
 
-Names FilesOf(const Folder& folder) {
-  Names names;
-  DIR* dir = opendir(folder.Path().c_str());
-  while (dirent* entry = readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name != "." && name != "..") names.push_back(name);
-  }
-  closedir(dir);
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // The exit code that says the child could not make its mode changes do
 // nothing.
 constexpr int kNoFilter = 124;
@@ -313,9 +301,9 @@ TEST(ReplaceTest, ANewOutputTakesTheFoldersDefaultList) {
   EXPECT_EQ(MetadataOf(folder.Path("a.pps")), MetadataOf(folder.Path("made")));
 }
 
-// Every signal that ends the program, sent in the middle of a file: the
-// temporary file goes, the previous output stays, and the program ends by
-// that signal.
+// Every signal that ends the program, sent in the middle of a file (SIGINT
+// is Ctrl-C): the temporary file goes, the previous output stays, and the
+// program ends by that signal, so that a shell loop or a make stops too.
 class SignalCleanupTest : public testing::TestWithParam<int> {};
 
 TEST_P(SignalCleanupTest, RemovesTheTemporaryFileAndEndsByIt) {
@@ -328,8 +316,10 @@ TEST_P(SignalCleanupTest, RemovesTheTemporaryFileAndEndsByIt) {
   const pid_t pid = StartBatch(folder, start);
   const int fifo = open(folder.Path("in.fifo").c_str(), O_WRONLY);
   ASSERT_GE(fifo, 0);
-  const std::string lines = "a line that goes on\n";
+  std::string lines;
+  while (lines.size() < 200000) lines += "a line that goes on\n";
   ASSERT_EQ(write(fifo, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
+  // The temporary file is there once the output is open.
   bool temporary = false;
   for (int i = 0; i < 500 && !temporary; i++) {
     temporary = FilesOf(folder).size() == 3;
