@@ -96,8 +96,14 @@ pid_t StartBatch(const Folder& folder, const Start& start) {
   return pid;
 }
 
+// The wait status of pid, killed when it has not ended in 20 s.
 int Wait(pid_t pid) {
   int status = 0;
+  for (int i = 0; i < 2000; i++) {
+    if (waitpid(pid, &status, WNOHANG) == pid) return status;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  kill(pid, SIGKILL);
   waitpid(pid, &status, 0);
   return status;
 }
@@ -308,6 +314,9 @@ class SignalCleanupTest : public testing::TestWithParam<int> {};
 
 TEST_P(SignalCleanupTest, RemovesTheTemporaryFileAndEndsByIt) {
   const int signal_number = GetParam();
+#ifdef LINDRA_LAUNCHER
+  if (signal_number == SIGRTMAX) GTEST_SKIP() << "the emulator keeps that signal for itself";
+#endif
   Folder folder;
   folder.Write("out.pps", "previous\n");
   ASSERT_EQ(mkfifo(folder.Path("in.fifo").c_str(), 0644), 0);
