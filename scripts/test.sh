@@ -18,7 +18,7 @@ cd "$(dirname "$0")/.."
 
 source scripts/packages.sh
 install_missing_packages cmake g++ make pkg-config libgtest-dev libgmock-dev libvterm-dev dosbox \
-  googletest g++-aarch64-linux-gnu qemu-user g++-mingw-w64-x86-64 wine64 wine fp-compiler
+  googletest g++-aarch64-linux-gnu qemu-user g++-mingw-w64-x86-64 wine64 wine fp-compiler acl attr
 
 jobs=${LINDRA_JOBS:-$(nproc)}
 

@@ -90,13 +90,6 @@ e2e::Piped RunProgram(const e2e::Folder& folder, const std::vector<std::string>&
   return Run(folder, command, setup);
 }
 
-int RunInteractive(const e2e::Folder& folder, const std::string& option, const std::string& in,
-                   const std::string& out, const std::string& keys_before) {
-  RunSetup setup;
-  setup.keys = keys_before + in + "\n" + out + "\n";
-  return Run(folder, e2e::LindraCommand({option}), setup).code;
-}
-
 std::vector<std::string> FilesOf(const e2e::Folder& folder) {
   std::vector<std::string> names;
   DIR* dir = opendir(folder.Path().c_str());
@@ -107,6 +100,13 @@ std::vector<std::string> FilesOf(const e2e::Folder& folder) {
   closedir(dir);
   std::sort(names.begin(), names.end());
   return names;
+}
+
+int RunInteractive(const e2e::Folder& folder, const std::string& option, const std::string& in,
+                   const std::string& out, const std::string& keys_before) {
+  RunSetup setup;
+  setup.keys = keys_before + in + "\n" + out + "\n";
+  return Run(folder, e2e::LindraCommand({option}), setup).code;
 }
 
 }  // namespace batch_test

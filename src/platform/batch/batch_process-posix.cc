@@ -9,6 +9,7 @@
 
 #include "platform/batch/batch_process.h"
 #include "platform/hosted/replace_file.h"
+#include "platform/posix/signals.h"
 #include "platform/posix/standard_streams.h"
 
 namespace batch_host {
@@ -98,11 +99,17 @@ void InstallInterruptCleanup() {
   // A write past the file size limit (ulimit -f) fails with EFBIG, a full
   // disk, instead of killing the program with its temporary file left.
   signal(SIGXFSZ, SIG_IGN);
+  // Every other signal that would end the program removes the temporary
+  // file first, then ends it by that signal.
+  sigset_t ending;
+  sigemptyset(&ending);
+  host::AddEndingSignals(&ending);
   struct sigaction action;
   memset(&action, 0, sizeof action);
   action.sa_handler = EndBySignal;
-  sigemptyset(&action.sa_mask);
-  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
+  action.sa_mask = ending;
+  for (int s = 1; s < NSIG; s++) {
+    if (sigismember(&ending, s) != 1 || s == SIGXFSZ) continue;
     struct sigaction old;
     // A signal that the program was started to ignore stays ignored.
     if (sigaction(s, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
