@@ -46,10 +46,6 @@ if(LINDRA_WINDOWS AND NOT LINDRA_SANITIZE AND LINDRA_MINGW_CXX)
   file(GLOB LINDRA_WINDOWS_HOST_SOURCES CONFIGURE_DEPENDS
     ${PROJECT_SOURCE_DIR}/src/platform/windows/*.cc)
   list(FILTER LINDRA_WINDOWS_HOST_SOURCES EXCLUDE REGEX "_test\\.cc$")
-  # What only lindra-batch.exe uses (below).
-  set(batch_host_sources ${LINDRA_WINDOWS_HOST_SOURCES})
-  list(FILTER batch_host_sources INCLUDE REGEX "/replace_file-win32\\.cc$")
-  list(FILTER LINDRA_WINDOWS_HOST_SOURCES EXCLUDE REGEX "/replace_file-win32\\.cc$")
 
   # The objects of a list of sources, in objects_var; the flags in the
   # variable extra_flags, if the caller sets it, go to every source.
@@ -98,21 +94,21 @@ if(LINDRA_WINDOWS AND NOT LINDRA_SANITIZE AND LINDRA_MINGW_CXX)
   add_custom_target(lindra_windows ALL DEPENDS ${LINDRA_EXE})
   install(FILES ${LINDRA_EXE} DESTINATION share/lindra OPTIONAL)
 
-  # lindra-batch.exe: the batch front end on the same run time, its machine
-  # without a screen and the Windows host's files, errors and streams, taken
-  # from an archive so that only what it calls is linked (none of the
-  # interactive program's screen and keys).
+  # lindra-batch.exe: the batch front end on the same run time and the same
+  # file handles, on a machine without a console (hosted/pc_no_console.cc),
+  # the Windows host taken from an archive so that only what it calls is
+  # linked (none of the interactive program's screen and keys).
   set(LINDRA_BATCH_EXE ${LINDRA_WINDOWS_DIR}/lindra-batch.exe)
-  # The interactive program's objects, less its own: each source is
-  # compiled once for both programs.
+  # The interactive program's objects, less its own (its console): each
+  # source is compiled once for both programs.
   set(host_objects ${objects})
   list(FILTER host_objects EXCLUDE REGEX
-       "/src/(app|screen)/|/src/platform/(windows/main|windows/pc_windows|hosted/pc_hosted)\\.cc\\.obj$")
+       "/src/(app|screen)/|/src/platform/windows/(main|pc_windows)\\.cc\\.obj$")
   set(extra_flags -DLINDRA_VERSION=\"${PROJECT_VERSION}\")
   lindra_windows_objects(batch_objects ${BATCH_SOURCES} ${PROJECT_SOURCE_DIR}/src/batch/main.cc
-                         ${PROJECT_SOURCE_DIR}/src/platform/batch/batch_files.cc
-                         ${PROJECT_SOURCE_DIR}/src/platform/batch/batch_files-win32.cc
-                         ${batch_host_sources})
+                         ${PROJECT_SOURCE_DIR}/src/platform/hosted/pc_no_console.cc
+                         ${PROJECT_SOURCE_DIR}/src/platform/batch/batch_process.cc
+                         ${PROJECT_SOURCE_DIR}/src/platform/batch/batch_process-win32.cc)
   unset(extra_flags)
   set(batch_library ${LINDRA_WINDOWS_DIR}/liblindra_batch_host.a)
   add_custom_command(

@@ -3,7 +3,9 @@
 # pseudo-terminal, and the piped tests; then the same suite again under
 # AddressSanitizer and UndefinedBehaviorSanitizer; then the program built for
 # 64-bit ARM Linux, its unit and piped tests run under qemu-aarch64.  The
-# first suite also builds lindra.exe with mingw-w64 and tests it under Wine.
+# first suite also builds lindra.exe with mingw-w64 and tests it under Wine,
+# and the unit tests of the writer's thread (its ring and the policy of a
+# handle's writes) under ThreadSanitizer.
 # Installs the Debian packages it needs when they are missing.
 #
 # The log holds what a person needs: each build's warnings and errors, each
@@ -16,7 +18,7 @@ cd "$(dirname "$0")/.."
 
 source scripts/packages.sh
 install_missing_packages cmake g++ make pkg-config libgtest-dev libgmock-dev libvterm-dev dosbox \
-  googletest g++-aarch64-linux-gnu qemu-user g++-mingw-w64-x86-64 wine64 wine fp-compiler
+  googletest g++-aarch64-linux-gnu qemu-user g++-mingw-w64-x86-64 wine64 wine fp-compiler acl attr
 
 jobs=${LINDRA_JOBS:-$(nproc)}
 

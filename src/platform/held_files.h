@@ -99,16 +99,19 @@ class HeldFiles {
 
   // Null when an output that is the file id may be created over it; else
   // why not (HeldCause of what holds it, a handle before a standard
-  // stream).
-  const char* Refusal(const Identity& id) const {
+  // stream), and what holds it in *by.
+  const char* Refusal(const Identity& id, Holder* by = nullptr) const {
     if (id.kind == FileKind::kKeepsNothing) return nullptr;
-    for (uint8_t h = 0; h < kHolders; h++) {
-      for (uint32_t i = 0; i < storage_.size(); i++) {
-        const Entry& e = storage_[i];
-        if (static_cast<uint8_t>(e.holder) == h && e.id.Same(id)) return HeldCause(e.holder);
-      }
-    }
-    return nullptr;
+    return RefusalAmong(id, by, /*all=*/true);
+  }
+
+  // The same for standard output taken as an output: it is the program's
+  // standard output (and may be its standard error too) by its nature, and
+  // a terminal there shows what is written; a store that the program reads
+  // (an input, standard input) or has written may not be it.
+  const char* StandardOutputRefusal(const Identity& id, Holder* by = nullptr) const {
+    if (id.kind != FileKind::kStore) return nullptr;
+    return RefusalAmong(id, by, /*all=*/false);
   }
 
   // Forgets everything held.
@@ -120,6 +123,23 @@ class HeldFiles {
   static bool Holdable(const Identity& id, Holder holder) {
     if (id.kind == FileKind::kKeepsNothing) return false;
     return !(holder == Holder::kStandardError && id.kind == FileKind::kTerminal);
+  }
+
+  // The first holder that holds id, in the order of Holder: every one
+  // with all, else all but standard output and standard error (which may
+  // be the same file).
+  const char* RefusalAmong(const Identity& id, Holder* by, bool all) const {
+    for (uint8_t h = 0; h < kHolders; h++) {
+      const Holder holder = static_cast<Holder>(h);
+      if (!all && (holder == Holder::kStandardOutput || holder == Holder::kStandardError)) continue;
+      for (uint32_t i = 0; i < storage_.size(); i++) {
+        const Entry& e = storage_[i];
+        if (e.holder != holder || !e.id.Same(id)) continue;
+        if (by != nullptr) *by = e.holder;
+        return HeldCause(e.holder);
+      }
+    }
+    return nullptr;
   }
 
   void ForgetHolder(Holder holder) {

@@ -1,11 +1,13 @@
 #include "batch_run.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 
 #include "program.h"
@@ -86,6 +88,18 @@ e2e::Piped RunBatch(const e2e::Folder& folder, const std::vector<std::string>& a
 e2e::Piped RunProgram(const e2e::Folder& folder, const std::vector<std::string>& command,
                       const RunSetup& setup) {
   return Run(folder, command, setup);
+}
+
+std::vector<std::string> FilesOf(const e2e::Folder& folder) {
+  std::vector<std::string> names;
+  DIR* dir = opendir(folder.Path().c_str());
+  while (dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  closedir(dir);
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 int RunInteractive(const e2e::Folder& folder, const std::string& option, const std::string& in,

@@ -36,6 +36,9 @@ int RunInteractive(const e2e::Folder& folder, const std::string& option, const s
 e2e::Piped RunProgram(const e2e::Folder& folder, const std::vector<std::string>& command,
                       const RunSetup& setup = {});
 
+// The files of a folder, hidden ones too, sorted.
+std::vector<std::string> FilesOf(const e2e::Folder& folder);
+
 // The command that runs lindra-batch (through the build's launcher in a
 // cross build), or the copy of it at program.
 std::vector<std::string> BatchCommand(const std::vector<std::string>& args,

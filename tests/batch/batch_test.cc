@@ -1,7 +1,7 @@
 // lindra-batch end to end: the bytes of every style, the line-end rules,
 // the names of outputs, failures file by file, the outputs it refuses, a
-// full disk and an interrupt, and its output compiled by Free Pascal.
-#include <dirent.h>
+// full disk, and its output compiled by Free Pascal (an interrupt:
+// replace_test.cc).
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -28,19 +28,6 @@ namespace {
 
 using e2e::Folder;
 using e2e::Piped;
-
-// The files of a folder, hidden ones too.
-std::vector<std::string> FilesOf(const Folder& folder) {
-  std::vector<std::string> names;
-  DIR* dir = opendir(folder.Path().c_str());
-  while (dirent* entry = readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name != "." && name != "..") names.push_back(name);
-  }
-  closedir(dir);
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 using Names = std::vector<std::string>;
 
@@ -395,7 +382,7 @@ TEST(BatchTest, AnOutputThatIsHeldIsRefused) {
       {"standard output that is the input",
        {"-SL", "-o", "-", "a.txt"},
        "a.txt",
-       "lindra-batch: standard output: the output is one of the run's inputs\n"},
+       "lindra-batch: standard output: the output is the input file\n"},
   };
   for (const Case& c : cases) {
     Folder folder;
@@ -604,45 +591,6 @@ TEST(BatchTest, AFullDiskLeavesThePreviousOutput) {
   run = RunBatch(folder, {"-SL", "-o", "/dev/full", "small.txt"});
   EXPECT_EQ(run.code, 101);
   EXPECT_EQ(run.err, "lindra-batch: /dev/full: No space left on device\n");
-}
-
-// Ctrl-C in the middle of a file: the temporary file goes, the previous
-// output stays, and the program ends by SIGINT, so that a shell loop or a
-// make stops too.
-TEST(BatchTest, CtrlCRemovesTheTemporaryFileAndEndsBySigint) {
-  Folder folder;
-  folder.Write("out.pps", "previous\n");
-  ASSERT_EQ(mkfifo(folder.Path("in.fifo").c_str(), 0644), 0);
-  std::vector<std::string> command =
-      BatchCommand({"-SL", "-o", folder.Path("out.pps"), folder.Path("in.fifo")});
-  std::vector<char*> argv;
-  for (std::string& word : command) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    signal(SIGINT, SIG_DFL);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  const int fifo = open(folder.Path("in.fifo").c_str(), O_WRONLY);
-  ASSERT_GE(fifo, 0);
-  std::string lines;
-  while (lines.size() < 200000) lines += "a line that goes on\n";
-  ASSERT_EQ(write(fifo, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
-  // The temporary file is there once the output is open.
-  bool temporary = false;
-  for (int i = 0; i < 500 && !temporary; i++) {
-    temporary = FilesOf(folder).size() == 3;
-    if (!temporary) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  EXPECT_TRUE(temporary);
-  kill(pid, SIGINT);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  close(fifo);
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
-  EXPECT_EQ(FilesOf(folder), (Names{"in.fifo", "out.pps"}));
-  EXPECT_EQ(folder.Read("out.pps"), "previous\n");
 }
 
 // lindra-batch in folder with its standard error on a pseudo-terminal of

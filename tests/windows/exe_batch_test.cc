@@ -116,6 +116,21 @@ TEST(ExeBatchTest, AnOutputThatIsHeldIsRefused) {
   }
 }
 
+// Standard output that is the input, redirected to it by its name or by a
+// link (which empties it): refused as an output file would be, by the same
+// rule (Wine gives the redirected stream no volume).
+TEST(ExeBatchTest, StandardOutputThatIsTheInputIsRefused) {
+  for (const char* stdout_file : {"a.txt", "hard.txt"}) {
+    Folder folder;
+    folder.Write("a.txt", "a\n");
+    link(folder.Path("a.txt").c_str(), folder.Path("hard.txt").c_str());
+    const Piped run = RunBatchExePiped(folder, {"-SL", "-o", "-", "a.txt"}, "", stdout_file);
+    EXPECT_EQ(run.code, 5) << stdout_file;
+    EXPECT_EQ(run.err, "lindra-batch: standard output: the output is the input file\r\n")
+        << stdout_file;
+  }
+}
+
 // Two inputs whose output is one file, by its name or by another letter
 // case, and one input named twice: the first writes it, the later ones are
 // refused and named, the others go on.

@@ -30,6 +30,23 @@ uint16_t FileOpen(const std::string& name, uint16_t* handle);
 // failure.  A character device that is no terminal (/dev/null, NUL) keeps
 // nothing to spoil and may be the output all the same.
 uint16_t FileCreate(const std::string& name, uint16_t* handle);
+// Creates an output that takes the place of the file name reaches (a link
+// is followed, and stays) only when it is complete (replace_file.h): the
+// bytes go to a new temporary file beside it, which FileClose puts in
+// place when every write and the close succeeded; a close after a failed
+// write, or FileDiscard, removes it and leaves the named file as it was.
+// A device, a FIFO or a terminal is written directly.  Refused with 5, as
+// FileCheckOutput refuses it, where the program holds the file; once in
+// place it is held for the rest of the run (FileHoldWritten).  The same
+// errors as FileCreate otherwise.
+uint16_t FileCreateReplacing(const std::string& name, uint16_t* handle);
+// Standard input (platform::Holder::kStandardInput) or standard output as
+// a handle, its stream left open when the handle is closed.  Standard
+// output is refused with 5 as an output is where it is a file that the
+// program holds otherwise (an input, standard input, an output of the
+// run).  A stream that was closed when the program started has a handle
+// whose reads and writes fail.
+uint16_t FileTakeStandardStream(platform::Holder stream, uint16_t* handle);
 // Reads count bytes, fewer only at the end of the file; from anything but
 // a disk file (a terminal, a pipe, a FIFO, a device) what has arrived,
 // waiting only while nothing has.  A failure after some bytes is reported
@@ -41,6 +58,9 @@ uint16_t FileRead(uint16_t handle, uint8_t* buffer, uint32_t count, uint32_t* go
 uint16_t FileWrite(uint16_t handle, const uint8_t* buffer, uint32_t count, uint32_t* written);
 // Closes; the handle is freed even when that fails.
 uint16_t FileClose(uint16_t handle);
+// Closes without keeping what was written: the temporary file of a
+// replacing output is removed.  Otherwise as FileClose.
+uint16_t FileDiscard(uint16_t handle);
 
 // Holds the file that name reaches now (following links) for the run, as
 // holder, until the program ends, so that no output is created over it,
@@ -69,6 +89,11 @@ uint16_t FileCheckOutput(const std::string& name);
 // The last failure: the name of its file and the host's reason, for the line
 // that follows a run-time error report; empty when none.
 std::string LastFileFailure();
+// Its reason alone, without the name.
+std::string LastFileFailureReason();
+// Whether the last failure was an output refused because the program
+// holds its file, and what holds it.
+bool LastRefusalHolder(platform::Holder* holder);
 
 // Called after every host read or write of a file, so that long work can
 // keep the display up to date (may be null).

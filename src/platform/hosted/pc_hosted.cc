@@ -28,6 +28,7 @@ struct State {
   bool console_closed = false;
   LostOutput lost;
   std::string told_file_failure;
+  uint16_t failed_handle = 0;
 };
 
 State state;
@@ -141,15 +142,29 @@ uint16_t DosCreate(const uint8_t* name, uint8_t length, uint16_t* handle) {
   return host::FileCreate(host::Cp437NameToUtf8(name, length), handle);
 }
 
+namespace host {
+namespace {
+
+uint16_t Noted(uint16_t handle, uint16_t error) {
+  if (error != 0) state.failed_handle = handle;
+  return error;
+}
+
+}  // namespace
+
+uint16_t LastFailedHandle() { return state.failed_handle; }
+
+}  // namespace host
+
 uint16_t DosRead(uint16_t handle, uint8_t* buffer, uint32_t count, uint32_t* got) {
-  return host::FileRead(handle, buffer, count, got);
+  return host::Noted(handle, host::FileRead(handle, buffer, count, got));
 }
 
 uint16_t DosWrite(uint16_t handle, const uint8_t* buffer, uint32_t count, uint32_t* written) {
-  return host::FileWrite(handle, buffer, count, written);
+  return host::Noted(handle, host::FileWrite(handle, buffer, count, written));
 }
 
-uint16_t DosClose(uint16_t handle) { return host::FileClose(handle); }
+uint16_t DosClose(uint16_t handle) { return host::Noted(handle, host::FileClose(handle)); }
 
 void DosWriteStdout(const uint8_t* text, uint16_t length) {
   host::WriteStdout(std::string_view(reinterpret_cast<const char*>(text), length));

@@ -36,6 +36,10 @@ bool ColourWanted();
 // One line on standard error: the program's name, ": " and the text.
 void Tell(std::string_view text);
 
+// The handle of the last DosRead, DosWrite or DosClose that failed (0 for
+// none yet), so that the line about a failure names its file.
+uint16_t LastFailedHandle();
+
 }  // namespace host
 
 #endif  // LINDRA_PLATFORM_HOSTED_PC_HOSTED_H_

@@ -39,9 +39,11 @@ class FileReplacement {
   TargetKind kind() const { return kind_; }
   const std::string& final_name() const { return final_; }
 
-  // Opens what Inspect found: the temporary file, created new (with the
-  // mode of the file it replaces, else 0666 less the umask), or the target
-  // itself.  Returns 0 or a DOS error number.  descriptor() is then the
+  // Opens what Inspect found: the temporary file, created new and open to
+  // its owner alone, then given, before anything is written, what the file
+  // it replaces has (its owner and group where the process may set them,
+  // its mode, its access control list and extended attributes; POSIX), or
+  // else the mode of a new file; or the target itself.  Returns 0 or a DOS error number.  descriptor() is then the
   // host's descriptor (a POSIX file descriptor, a Windows HANDLE).
   uint16_t Open();
   intptr_t descriptor() const { return descriptor_; }

@@ -9,12 +9,16 @@
 #include <memory>
 
 #include "platform/held_files.h"
-#include "platform/hosted/block_writer.h"
 #include "platform/hosted/dos_files.h"
+#include "platform/hosted/file_failure.h"
+#include "platform/hosted/file_writes.h"
 #include "platform/hosted/growing_storage.h"
+#include "platform/hosted/replace_file.h"
+#include "platform/hosted/replacing_output.h"
 #include "platform/pc.h"
 #include "platform/posix/dos_errors.h"
 #include "platform/posix/file_transfer.h"
+#include "platform/posix/standard_streams.h"
 
 namespace host {
 namespace {
@@ -34,14 +38,16 @@ struct Handle {
   bool device = false;
   std::string name;
   // A failure not yet reported (reading), or one that has spoiled the file
-  // (writing: later writes and the close report it again).  With a writer,
-  // read only once it has written the block it was handed.
+  // (writing: later writes and the close report it again).
   uint16_t error = 0;
   int error_errno = 0;
-  // A disk file's blocks from its second on are written by a thread of
-  // their own while the program goes on (a file of one block starts none).
-  bool wrote = false;
-  std::unique_ptr<BlockWriter> writer;
+  // How its writes reach the file (file_writes.h).
+  FileWrites writes;
+  // An output that takes the place of its name when it is closed complete
+  // (FileCreateReplacing); it owns the descriptor.
+  std::unique_ptr<FileReplacement> replacement;
+  // A standard stream taken as a handle: its descriptor stays open.
+  bool standard = false;
 };
 
 Handle g_handles[kMaxHandles];
@@ -91,7 +97,7 @@ void LookAtTheStandardStreams() {
   });
 }
 
-std::string g_last_failure;
+FileFailure g_failure;
 void (*g_activity_hook)() = nullptr;
 
 ssize_t SystemTransfer(int /*handle*/, bool writing, int fd, uint8_t* data, size_t n) {
@@ -101,8 +107,12 @@ ssize_t SystemTransfer(int /*handle*/, bool writing, int fd, uint8_t* data, size
 FileTransfer g_transfer = SystemTransfer;
 
 uint16_t Fail(const std::string& name, uint16_t dos, const char* reason) {
-  g_last_failure = name + ": " + reason;
-  return dos;
+  return g_failure.Keep(name, dos, reason);
+}
+
+// An output refused because the program holds its file.
+uint16_t Refuse(const std::string& name, const char* cause, platform::Holder by) {
+  return g_failure.KeepRefusal(name, cause, by);
 }
 
 uint16_t Fail(const std::string& name, uint16_t dos, int error) {
@@ -184,23 +194,10 @@ uint16_t Remember(Handle& h, uint16_t dos, int error) {
 
 uint16_t Report(const Handle& h) { return Fail(h.name, h.error, h.error_errno); }
 
-// Writes n bytes at data.  A write that stores nothing, with no reason
-// given, is a full disk.
-uint16_t WriteOut(int index, const uint8_t* data, size_t n, bool own_thread = true) {
-  Handle& h = g_handles[index];
-  size_t done = 0;
-  while (done < n) {
-    ssize_t moved = Transfer(index, true, const_cast<uint8_t*>(data) + done, n - done, own_thread);
-    if (moved < 0) return Remember(h, DosErrorFromErrno(errno), errno);
-    if (moved == 0) return Remember(h, kDosDiskFull, ENOSPC);
-    done += static_cast<size_t>(moved);
-  }
-  return 0;
-}
-
-// The blocks of a handle that its writer writes, on the writer's thread.
-// A write that stores nothing, with no reason given, is a full disk.
-WriteFailure WriteOnItsThread(void* context, const uint8_t* data, size_t n) {
+// Writes the n bytes at data to a handle's file, on the program's thread
+// or on the writer's (the activity hook is left to FileWrite).  A write
+// that stores nothing, with no reason given, is a full disk.
+WriteFailure WriteWhole(void* context, const uint8_t* data, size_t n) {
   const int index = static_cast<int>(reinterpret_cast<intptr_t>(context));
   size_t done = 0;
   while (done < n) {
@@ -210,17 +207,6 @@ WriteFailure WriteOnItsThread(void* context, const uint8_t* data, size_t n) {
     done += static_cast<size_t>(moved);
   }
   return WriteFailure{};
-}
-
-// The ring of a handle's writer: eight blocks.
-constexpr size_t kWriterRing = 8 * size_t{kFileBlock};
-
-// Takes a failure of a handle's writer onto the handle; with drain, once
-// every block handed over is written.
-void Settle(Handle& h, bool drain) {
-  if (!h.writer || h.error != 0) return;
-  const WriteFailure failure = drain ? h.writer->Drain() : h.writer->Failure();
-  if (failure.dos != 0) Remember(h, failure.dos, failure.error);
 }
 
 void Release(Handle& h) { h = Handle(); }
@@ -240,6 +226,9 @@ uint16_t Install(int index, Mode mode, int fd, const struct stat& st, const std:
   h.fd = fd;
   h.device = !S_ISREG(st.st_mode);
   h.name = name;
+  if (mode == Mode::kWriting) {
+    h.writes = FileWrites(WriteWhole, reinterpret_cast<void*>(intptr_t{index}), !h.device);
+  }
   *handle = static_cast<uint16_t>(kFirstHandle + index);
   g_held.Hold(IdentityOf(fd, st),
               mode == Mode::kReading ? platform::Holder::kInputFile : platform::Holder::kOutputFile,
@@ -330,8 +319,10 @@ uint16_t FileCreate(const std::string& name, uint16_t* handle) {
   Opening o;
   if (uint16_t e = OpenFile(name, O_WRONLY | O_CREAT, 0666, &o)) return e;
   LookAtTheStandardStreams();
-  if (const char* cause = g_held.Refusal(IdentityOf(o.fd, o.st))) {
-    return Abandon(o.index, o.fd, name, kDosAccessDenied, cause);
+  platform::Holder by;
+  if (const char* cause = g_held.Refusal(IdentityOf(o.fd, o.st), &by)) {
+    Abandon(o.index, o.fd, name, kDosAccessDenied, cause);
+    return Refuse(name, cause, by);
   }
   // Devices and pipes cannot be truncated, nor need to be; nor does an
   // empty file, such as one just created.  On ext4 a truncation to nothing
@@ -378,44 +369,103 @@ uint16_t FileWrite(uint16_t handle, const uint8_t* buffer, uint32_t count, uint3
   Handle* h = Lookup(handle);
   if (h == nullptr) return BadHandle(handle);
   if (h->mode != Mode::kWriting) return Fail(h->name, kDosAccessDenied, EBADF);
-  const int index = handle - kFirstHandle;
-  Settle(*h, false);
-  if (h->error != 0) return Report(*h);
-  if (h->wrote && !h->device && !h->writer) {
-    h->writer =
-        BlockWriter::Start(WriteOnItsThread, reinterpret_cast<void*>(intptr_t{index}), kWriterRing);
-  }
-  if (h->writer && count <= kWriterRing / 2) {
-    h->writer->Hand(buffer, count);
-    if (g_activity_hook != nullptr) g_activity_hook();
-  } else if (WriteOut(index, buffer, count) != 0) {
+  const WriteFailure failure = h->writes.Write(buffer, count);
+  if (g_activity_hook != nullptr) g_activity_hook();
+  if (failure.dos != 0) {
+    Remember(*h, failure.dos, failure.error);
     return Report(*h);
   }
-  h->wrote = true;
   *written = count;
   return 0;
 }
 
-// The descriptor is closed and the handle freed even when that fails.
-uint16_t FileClose(uint16_t handle) {
+namespace {
+
+// Closes a handle, keeping what was written with keep: a replacing output
+// is put in place then, else its temporary file removed.  The descriptor
+// is closed and the handle freed even when that fails.
+uint16_t CloseHandle(uint16_t handle, bool keep) {
   Handle* h = Lookup(handle);
   if (h == nullptr) return BadHandle(handle);
   uint16_t error = 0;
   int error_errno = 0;
-  Settle(*h, true);
   if (h->mode == Mode::kWriting) {
+    const WriteFailure failure = h->writes.Close();
+    if (failure.dos != 0) Remember(*h, failure.dos, failure.error);
     error = h->error;
     error_errno = h->error_errno;
   }
-  // A close interrupted by a signal has still closed the descriptor.
-  if (close(h->fd) != 0 && errno != EINTR && error == 0) {
+  std::string name = std::move(h->name);
+  std::string reason;
+  if (h->replacement) {
+    const uint16_t put = FinishReplacement(*h->replacement, keep && error == 0, &reason);
+    if (error == 0) error = put;
+  } else if (!h->standard && close(h->fd) != 0 && errno != EINTR && error == 0) {
+    // A close interrupted by a signal has still closed the descriptor.
     error_errno = errno;
     error = DosErrorFromErrno(error_errno);
   }
-  std::string name = std::move(h->name);
   Release(*h);
   g_held.Release(handle);
-  return error == 0 ? 0 : Fail(name, error, error_errno);
+  if (error == 0) return 0;
+  return reason.empty() ? Fail(name, error, error_errno) : Fail(name, error, reason.c_str());
+}
+
+}  // namespace
+
+uint16_t FileClose(uint16_t handle) { return CloseHandle(handle, true); }
+
+uint16_t FileDiscard(uint16_t handle) { return CloseHandle(handle, false); }
+
+uint16_t FileCreateReplacing(const std::string& name, uint16_t* handle) {
+  *handle = 0;
+  int index;
+  if (uint16_t e = Reserve(name, &index)) return e;
+  auto replacement = std::make_unique<FileReplacement>();
+  std::string reason;
+  if (uint16_t e = StartReplacement(*replacement, name, &reason)) {
+    return reason.empty() ? e : Fail(name, e, reason.c_str());
+  }
+  const int fd = static_cast<int>(replacement->descriptor());
+  struct stat st;
+  if (FstatRetrying(fd, &st) != 0) {
+    const int error = errno;
+    return Fail(name, DosErrorFromErrno(error), error);
+  }
+  Install(index, Mode::kWriting, fd, st, name, handle);
+  g_handles[index].replacement = std::move(replacement);
+  return 0;
+}
+
+uint16_t FileTakeStandardStream(platform::Holder stream, uint16_t* handle) {
+  *handle = 0;
+  const bool output = stream == platform::Holder::kStandardOutput;
+  const std::string name = output ? "standard output" : "standard input";
+  const int fd = output ? STDOUT_FILENO : STDIN_FILENO;
+  int index;
+  if (uint16_t e = Reserve(name, &index)) return e;
+  // A stream that was closed at the start stays closed to the program: its
+  // handle's reads and writes fail.
+  const bool closed = StandardStreamWasClosed(fd);
+  struct stat st;
+  if (closed || FstatRetrying(fd, &st) != 0) st = {};
+  if (output && !closed) {
+    LookAtTheStandardStreams();
+    platform::Holder by;
+    if (const char* cause = g_held.StandardOutputRefusal(IdentityOf(fd, st), &by)) {
+      return Refuse(name, cause, by);
+    }
+  }
+  Handle& h = g_handles[index];
+  h.mode = output ? Mode::kWriting : Mode::kReading;
+  h.fd = closed ? -1 : fd;
+  h.device = !S_ISREG(st.st_mode);
+  h.name = name;
+  h.standard = true;
+  if (output)
+    h.writes = FileWrites(WriteWhole, reinterpret_cast<void*>(intptr_t{index}), !h.device);
+  *handle = static_cast<uint16_t>(kFirstHandle + index);
+  return 0;
 }
 
 namespace {
@@ -459,17 +509,20 @@ uint16_t FileCheckOutput(const std::string& name) {
   int error;
   if (!IdentityOfName(name, &id, &error)) return 0;
   LookAtTheStandardStreams();
-  if (const char* cause = g_held.Refusal(id)) return Fail(name, kDosAccessDenied, cause);
+  platform::Holder by;
+  if (const char* cause = g_held.Refusal(id, &by)) return Refuse(name, cause, by);
   return 0;
 }
 
-std::string LastFileFailure() { return g_last_failure; }
+std::string LastFileFailure() { return g_failure.line(); }
+std::string LastFileFailureReason() { return g_failure.reason(); }
+bool LastRefusalHolder(platform::Holder* holder) { return g_failure.Refused(holder); }
 
 void SetFileActivityHook(void (*hook)()) { g_activity_hook = hook; }
 
 void FileFinishWrites() {
   for (Handle& h : g_handles) {
-    if (h.mode == Mode::kWriting) Settle(h, true);
+    if (h.mode == Mode::kWriting) h.writes.Settle(true);
   }
 }
 
@@ -479,12 +532,16 @@ void SetFileTransferForTest(FileTransfer transfer) {
 
 void ResetFilesForTest() {
   for (Handle& h : g_handles) {
-    h.writer.reset();
-    if (h.mode != Mode::kClosed) close(h.fd);
+    h.writes.Close();
+    if (h.replacement) {
+      h.replacement->Abandon();
+    } else if (h.mode != Mode::kClosed && !h.standard) {
+      close(h.fd);
+    }
     Release(h);
   }
   g_held.Clear();
-  g_last_failure.clear();
+  g_failure.Clear();
   g_activity_hook = nullptr;
   g_transfer = SystemTransfer;
 }

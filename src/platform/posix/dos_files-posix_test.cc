@@ -526,6 +526,50 @@ TEST_F(DosFilesTest, TheWriterWritesEveryByteInOrder) {
 
 // The bytes read before a host failure still arrive; the failure comes with
 // the next read.
+// A replacing output takes its name's place at a close after a complete
+// write, and only then: a close after a failed write and a discard leave
+// the file as it was, with no temporary file beside it.  Once in place it
+// is held for the run, so that no later output replaces it.
+TEST_F(DosFilesTest, AReplacingOutputTakesItsPlaceOnlyWhenComplete) {
+  enum class End { kClose, kFailedWrite, kDiscard };
+  const std::vector<uint8_t> bytes = Pattern(3 * kFileBlock + 100);
+  for (const End end : {End::kClose, End::kFailedWrite, End::kDiscard}) {
+    SCOPED_TRACE(static_cast<int>(end));
+    ResetFilesForTest();
+    PutHostFile("out", "old\n");
+    uint16_t handle;
+    ASSERT_EQ(0, FileCreateReplacing(Path("out"), &handle));
+    EXPECT_EQ("old\n", HostFile("out")) << "replaced before the close";
+    if (end == End::kFailedWrite) SetFileFaultForTest(handle, FileFaultOp::kWrite, 70000, EIO);
+    const uint16_t written = WriteAll(handle, bytes, kFileBlock);
+    if (end == End::kFailedWrite) {
+      // The failure comes by a later write or by the close, on the
+      // writer's thread.
+      const uint16_t closed = FileClose(handle);
+      EXPECT_EQ(162, written != 0 ? written : closed);
+      EXPECT_EQ(Path("out") + ": " + Reason(EIO), LastFileFailure());
+    } else {
+      EXPECT_EQ(0, written);
+      EXPECT_EQ(0, end == End::kClose ? FileClose(handle) : FileDiscard(handle));
+    }
+    EXPECT_EQ(end == End::kClose ? std::string(bytes.begin(), bytes.end()) : "old\n",
+              HostFile("out"));
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+      names.push_back(entry.path().filename());
+    }
+    EXPECT_EQ(std::vector<std::string>{"out"}, names);
+    platform::Holder holder;
+    if (end == End::kClose) {
+      EXPECT_EQ(5, FileCreateReplacing(Path("out"), &handle));
+      ASSERT_TRUE(LastRefusalHolder(&holder));
+      EXPECT_EQ(platform::Holder::kRunOutput, holder);
+    } else {
+      EXPECT_FALSE(LastRefusalHolder(&holder));
+    }
+  }
+}
+
 TEST_F(DosFilesTest, ReadFaultDeliversTheBytesBeforeIt) {
   const std::vector<uint8_t> bytes = Pattern(1000);
   PutHostFile("in", std::string(bytes.begin(), bytes.end()));

@@ -12,6 +12,8 @@
 #include "platform/hosted/replace_file.h"
 #include "platform/pc.h"
 #include "platform/posix/dos_errors.h"
+#include "platform/posix/file_metadata.h"
+#include "platform/posix/signals.h"
 
 namespace host {
 namespace {
@@ -28,7 +30,7 @@ class EndingSignalsBlocked {
   EndingSignalsBlocked() {
     sigset_t set;
     sigemptyset(&set);
-    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) sigaddset(&set, s);
+    AddEndingSignals(&set);
     sigprocmask(SIG_BLOCK, &set, &old_);
   }
   ~EndingSignalsBlocked() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
@@ -130,7 +132,9 @@ uint16_t FileReplacement::Open() {
     int fd, error;
     {
       EndingSignalsBlocked blocked;
-      fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+      // Nobody but its owner may open it until it has what the file it
+      // replaces has.
+      fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0600);
       error = errno;
       if (fd >= 0) {
         memcpy(g_pending, name.c_str(), name.size() + 1);
@@ -144,10 +148,12 @@ uint16_t FileReplacement::Open() {
                   std::string("cannot create a temporary file in its folder: ") + strerror(error));
     }
     descriptor_ = fd;
-    if (has_mode_ && fchmod(fd, static_cast<mode_t>(mode_)) != 0) {
-      const int chmod_error = errno;
+    std::string what = "cannot give it the mode of a new file";
+    const int copy_error =
+        has_mode_ ? CopyMetadata(final_, fd, &what) : GiveNewFileMode(FolderOf(final_), fd);
+    if (copy_error != 0) {
       Abandon();
-      return Fail(DosErrorFromErrno(chmod_error), strerror(chmod_error));
+      return Fail(DosErrorFromErrno(copy_error), what + ": " + strerror(copy_error));
     }
     return 0;
   }

@@ -13,11 +13,11 @@ namespace {
 volatile sig_atomic_t break_hit = 0;
 void (*resume_action)() = nullptr;
 
-// The signals whose default action ends the process, besides the ones with
-// handlers of their own.
+// The signals whose default action ends the process, but the real-time
+// ones.  SIGKILL may not be caught.
 constexpr int kEndingSignals[] = {
-    SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE, SIGSEGV, SIGUSR1,
-    SIGUSR2,   SIGALRM, SIGXCPU, SIGVTALRM, SIGPROF, SIGSYS, SIGPOLL,
+    SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,  SIGSEGV, SIGUSR1,
+    SIGUSR2,   SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,  SIGPOLL,
 #ifdef SIGSTKFLT
     SIGSTKFLT,
 #endif
@@ -118,7 +118,19 @@ void InstallHandlerStack() {
   sigaltstack(&stack, nullptr);
 }
 
+// The ending signals that InstallSignalHandlers gives a handler or a
+// disposition of their own.
+bool HasHandlerOfItsOwn(int signal_number) {
+  return signal_number == SIGINT || signal_number == SIGTERM || signal_number == SIGHUP ||
+         signal_number == SIGPIPE || signal_number == SIGXFSZ;
+}
+
 }  // namespace
+
+void AddEndingSignals(sigset_t* set) {
+  for (int s : kEndingSignals) sigaddset(set, s);
+  for (int s = SIGRTMIN; s <= SIGRTMAX; s++) sigaddset(set, s);
+}
 
 void InstallSignalHandlers() {
   InstallHandlerStack();
@@ -140,8 +152,12 @@ void InstallEndingHandlers() {
   static bool installed = false;
   if (installed) return;
   installed = true;
-  for (int s : kEndingSignals) Install(s, OnEnding);
-  for (int s = SIGRTMIN; s <= SIGRTMAX; s++) Install(s, OnEnding);
+  sigset_t ending;
+  sigemptyset(&ending);
+  AddEndingSignals(&ending);
+  for (int s = 1; s < NSIG; s++) {
+    if (sigismember(&ending, s) == 1 && !HasHandlerOfItsOwn(s)) Install(s, OnEnding);
+  }
 }
 
 bool BreakHit() { return break_hit != 0; }

@@ -9,7 +9,14 @@
 #ifndef LINDRA_PLATFORM_POSIX_SIGNALS_H_
 #define LINDRA_PLATFORM_POSIX_SIGNALS_H_
 
+#include <signal.h>
+
 namespace host {
+
+// Adds to set every signal whose default action ends the process and that
+// a handler may catch, the real-time ones among them: the one list of them
+// for every program on this host.
+void AddEndingSignals(sigset_t* set);
 
 void InstallSignalHandlers();
 // Installs, once, the handlers of the other signals that end the process:

@@ -9,11 +9,15 @@ namespace {
 
 bool IsClosed(int fd) { return fcntl(fd, F_GETFD) == -1 && errno == EBADF; }
 
+// The streams that OpenClosedStandardStreams found closed.
+bool g_was_closed[STDERR_FILENO + 1];
+
 }  // namespace
 
 int OpenClosedStandardStreams() {
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; fd++) {
     if (!IsClosed(fd)) continue;
+    g_was_closed[fd] = true;
     // The lowest free number is fd itself, those below it being open.
     int null;
     do {
@@ -28,6 +32,10 @@ int OpenClosedStandardStreams() {
     }
   }
   return 0;
+}
+
+bool StandardStreamWasClosed(int fd) {
+  return fd >= STDIN_FILENO && fd <= STDERR_FILENO && g_was_closed[fd];
 }
 
 }  // namespace host

@@ -10,6 +10,10 @@ namespace host {
 // a standard stream and gets what is written there.  0, or the errno of
 // the open that failed.
 int OpenClosedStandardStreams();
+// Whether descriptor fd (0, 1 or 2) was closed when the program started,
+// as OpenClosedStandardStreams found it: the program does not use the
+// stand-in as the stream.
+bool StandardStreamWasClosed(int fd);
 
 }  // namespace host
 

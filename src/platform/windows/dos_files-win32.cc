@@ -4,10 +4,13 @@
 #include <memory>
 
 #include "platform/held_files.h"
-#include "platform/hosted/block_writer.h"
 #include "platform/hosted/dos_files.h"
+#include "platform/hosted/file_failure.h"
+#include "platform/hosted/file_writes.h"
 #include "platform/hosted/growing_storage.h"
 #include "platform/hosted/host_errors.h"
+#include "platform/hosted/replace_file.h"
+#include "platform/hosted/replacing_output.h"
 #include "platform/pc.h"
 #include "platform/windows/dos_errors.h"
 #include "platform/windows/file_names.h"
@@ -42,26 +45,32 @@ struct FileIdentity {
 struct Handle {
   HANDLE file = INVALID_HANDLE_VALUE;
   std::u16string name;
-  bool open() const { return file != INVALID_HANDLE_VALUE; }
-  // A disk file's blocks from its second on are written by a thread of
-  // their own while the program goes on (a file of one block starts none);
-  // a failed write there is told by a later write and the close.
-  bool wrote = false;
-  WriteFailure failure;
-  std::unique_ptr<BlockWriter> writer;
+  // A standard stream taken as a handle: its HANDLE stays open (and may be
+  // none, when Windows gives the program none).
+  bool standard = false;
+  bool open() const { return file != INVALID_HANDLE_VALUE || standard; }
+  // How its writes reach the file (file_writes.h).
+  FileWrites writes;
+  // An output that takes the place of its name when it is closed complete
+  // (FileCreateReplacing); it owns the HANDLE.
+  std::unique_ptr<FileReplacement> replacement;
 };
 
 platform::HeldFiles<FileIdentity, GrowingStorage<platform::HeldFile<FileIdentity>>> held;
 
 Handle handles[kMaxHandles];
-std::string last_failure;
+FileFailure failure_kept;
 void (*activity_hook)() = nullptr;
 
 const wchar_t* Wide(const std::u16string& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }
 
 uint16_t Fail(const std::u16string& name, uint16_t dos, const std::string& reason) {
-  last_failure = Utf16ToUtf8(name) + ": " + reason;
-  return dos;
+  return failure_kept.Keep(Utf16ToUtf8(name), dos, reason);
+}
+
+// An output refused because the program holds its file.
+uint16_t Refuse(const std::u16string& name, const char* cause, platform::Holder by) {
+  return failure_kept.KeepRefusal(Utf16ToUtf8(name), cause, by);
 }
 
 uint16_t FailWith(const std::u16string& name, DWORD code) {
@@ -185,6 +194,20 @@ uint16_t Abandon(int index, uint16_t dos, const std::string& reason) {
   return Fail(name, dos, reason);
 }
 
+// Writes all n bytes to the HANDLE that context is, on the program's
+// thread or on the writer's, or tells why not: a write that stores fewer
+// is a full disk.
+WriteFailure WriteWhole(void* context, const uint8_t* data, size_t n) {
+  HANDLE file = static_cast<HANDLE>(context);
+  DWORD moved = 0;
+  if (!WriteFile(file, data, static_cast<DWORD>(n), &moved, nullptr)) {
+    const DWORD code = GetLastError();
+    return WriteFailure{DosErrorFromWindows(code), static_cast<int>(code)};
+  }
+  if (moved < n) return WriteFailure{DosErrorFromWindows(ERROR_DISK_FULL), ERROR_DISK_FULL};
+  return WriteFailure{};
+}
+
 void Activity() {
   if (activity_hook != nullptr) activity_hook();
 }
@@ -196,6 +219,8 @@ uint16_t FileOpen(const std::string& utf8_name, uint16_t* handle) {
   const std::u16string name = Utf8ToUtf16(utf8_name);
   int index;
   if (uint16_t e = OpenInto(name, GENERIC_READ, OPEN_EXISTING, &index)) return e;
+  // A write is Windows' to refuse.
+  handles[index].writes = FileWrites(WriteWhole, handles[index].file, false);
   *handle = static_cast<uint16_t>(kFirstHandle + index);
   held.Hold(IdentityOf(handles[index].file), platform::Holder::kInputFile, *handle);
   return 0;
@@ -214,8 +239,10 @@ uint16_t FileCreate(const std::string& utf8_name, uint16_t* handle) {
   Handle& h = handles[index];
   const FileIdentity id = IdentityOf(h.file);
   LookAtTheStandardStreams();
-  if (const char* cause = held.Refusal(id)) {
-    return Abandon(index, kDosAccessDenied, cause);
+  platform::Holder by;
+  if (const char* cause = held.Refusal(id, &by)) {
+    Abandon(index, kDosAccessDenied, cause);
+    return Refuse(name, cause, by);
   }
   LARGE_INTEGER size;
   // Devices and pipes cannot be emptied, nor need to be; nor does an empty
@@ -227,6 +254,7 @@ uint16_t FileCreate(const std::string& utf8_name, uint16_t* handle) {
   }
   *handle = static_cast<uint16_t>(kFirstHandle + index);
   held.Hold(id, platform::Holder::kOutputFile, *handle);
+  h.writes = FileWrites(WriteWhole, h.file, GetFileType(h.file) == FILE_TYPE_DISK);
   return 0;
 }
 
@@ -248,34 +276,9 @@ uint16_t FileRead(uint16_t handle, uint8_t* buffer, uint32_t count, uint32_t* go
 
 namespace {
 
-// The ring of a handle's writer: eight blocks.
-constexpr size_t kWriterRing = 8 * size_t{kFileBlock};
-
-// Writes all n bytes, or tells why not: a write that stores fewer is a
-// full disk.
-WriteFailure WriteWhole(HANDLE file, const uint8_t* data, size_t n) {
-  DWORD moved = 0;
-  if (!WriteFile(file, data, static_cast<DWORD>(n), &moved, nullptr)) {
-    const DWORD code = GetLastError();
-    return WriteFailure{DosErrorFromWindows(code), static_cast<int>(code)};
-  }
-  if (moved < n) return WriteFailure{DosErrorFromWindows(ERROR_DISK_FULL), ERROR_DISK_FULL};
-  return WriteFailure{};
+uint16_t Report(const std::u16string& name, const WriteFailure& failure) {
+  return FailWith(name, static_cast<DWORD>(failure.error));
 }
-
-// The blocks of a handle that its writer writes, on the writer's thread.
-WriteFailure WriteOnItsThread(void* context, const uint8_t* data, size_t n) {
-  return WriteWhole(static_cast<HANDLE>(context), data, n);
-}
-
-// Takes a failure of a handle's writer onto the handle; with drain, once
-// every block handed over is written.
-void Settle(Handle& h, bool drain) {
-  if (!h.writer || h.failure.dos != 0) return;
-  h.failure = drain ? h.writer->Drain() : h.writer->Failure();
-}
-
-uint16_t Report(const Handle& h) { return FailWith(h.name, static_cast<DWORD>(h.failure.error)); }
 
 }  // namespace
 
@@ -283,42 +286,88 @@ uint16_t FileWrite(uint16_t handle, const uint8_t* buffer, uint32_t count, uint3
   *written = 0;
   Handle* h = Lookup(handle);
   if (h == nullptr) return BadHandle(handle);
-  Settle(*h, false);
-  if (h->failure.dos != 0) return Report(*h);
-  if (h->wrote && !h->writer && GetFileType(h->file) == FILE_TYPE_DISK) {
-    h->writer = BlockWriter::Start(WriteOnItsThread, h->file, kWriterRing);
-  }
-  if (h->writer && count <= kWriterRing / 2) {
-    h->writer->Hand(buffer, count);
-    Activity();
-    h->wrote = true;
-    *written = count;
-    return 0;
-  }
-  DWORD moved = 0;
-  const BOOL ok = WriteFile(h->file, buffer, count, &moved, nullptr);
-  const DWORD code = ok ? 0 : GetLastError();
+  const WriteFailure failure = h->writes.Write(buffer, count);
   Activity();
-  *written = moved;
-  h->wrote = true;
-  if (!ok) return FailWith(h->name, code);
-  if (moved < count) return FailWith(h->name, ERROR_DISK_FULL);
+  if (failure.dos != 0) return Report(h->name, failure);
+  *written = count;
   return 0;
 }
 
-uint16_t FileClose(uint16_t handle) {
+namespace {
+
+// Closes a handle, keeping what was written with keep: a replacing output
+// is put in place then, else its temporary file removed.  The HANDLE is
+// closed and the handle freed even when that fails.
+uint16_t CloseHandleKeeping(uint16_t handle, bool keep) {
   Handle* h = Lookup(handle);
   if (h == nullptr) return BadHandle(handle);
-  Settle(*h, true);
-  h->writer.reset();
-  const WriteFailure failure = h->failure;
-  const BOOL ok = CloseHandle(h->file);
-  const DWORD code = ok ? 0 : GetLastError();
+  const WriteFailure failure = h->writes.Close();
   std::u16string name = h->name;
+  std::string reason;
+  uint16_t put = 0;
+  DWORD code = 0;
+  if (h->replacement) {
+    put = FinishReplacement(*h->replacement, keep && failure.dos == 0, &reason);
+  } else if (!h->standard && !CloseHandle(h->file)) {
+    code = GetLastError();
+  }
   *h = Handle();
   held.Release(handle);
-  if (failure.dos != 0) return FailWith(name, static_cast<DWORD>(failure.error));
-  return ok ? 0 : FailWith(name, code);
+  if (failure.dos != 0) return Report(name, failure);
+  if (put != 0) return Fail(name, put, reason);
+  return code == 0 ? 0 : FailWith(name, code);
+}
+
+}  // namespace
+
+uint16_t FileClose(uint16_t handle) { return CloseHandleKeeping(handle, true); }
+
+uint16_t FileDiscard(uint16_t handle) { return CloseHandleKeeping(handle, false); }
+
+uint16_t FileCreateReplacing(const std::string& utf8_name, uint16_t* handle) {
+  *handle = 0;
+  const std::u16string name = Utf8ToUtf16(utf8_name);
+  const int index = FreeSlot();
+  if (index < 0) return FailWith(name, ERROR_TOO_MANY_OPEN_FILES);
+  auto replacement = std::make_unique<FileReplacement>();
+  std::string reason;
+  if (uint16_t e = StartReplacement(*replacement, utf8_name, &reason)) {
+    return reason.empty() ? e : Fail(name, e, reason);
+  }
+  Handle& h = handles[index];
+  h = Handle();
+  h.file = reinterpret_cast<HANDLE>(replacement->descriptor());
+  h.name = name;
+  h.writes = FileWrites(WriteWhole, h.file, GetFileType(h.file) == FILE_TYPE_DISK);
+  h.replacement = std::move(replacement);
+  *handle = static_cast<uint16_t>(kFirstHandle + index);
+  held.Hold(IdentityOf(h.file), platform::Holder::kOutputFile, *handle);
+  return 0;
+}
+
+uint16_t FileTakeStandardStream(platform::Holder stream, uint16_t* handle) {
+  *handle = 0;
+  const bool output = stream == platform::Holder::kStandardOutput;
+  const std::u16string name = output ? u"standard output" : u"standard input";
+  const int index = FreeSlot();
+  if (index < 0) return FailWith(name, ERROR_TOO_MANY_OPEN_FILES);
+  HANDLE file = GetStdHandle(output ? STD_OUTPUT_HANDLE : STD_INPUT_HANDLE);
+  const bool none = file == INVALID_HANDLE_VALUE || file == nullptr;
+  if (output && !none) {
+    LookAtTheStandardStreams();
+    platform::Holder by;
+    if (const char* cause = held.StandardOutputRefusal(IdentityOf(file), &by)) {
+      return Refuse(name, cause, by);
+    }
+  }
+  Handle& h = handles[index];
+  h = Handle();
+  h.file = none ? nullptr : file;
+  h.name = name;
+  h.standard = true;
+  h.writes = FileWrites(WriteWhole, h.file, output && !none && GetFileType(file) == FILE_TYPE_DISK);
+  *handle = static_cast<uint16_t>(kFirstHandle + index);
+  return 0;
 }
 
 namespace {
@@ -361,30 +410,35 @@ uint16_t FileCheckOutput(const std::string& utf8_name) {
   DWORD code;
   if (!IdentityOfName(name, &id, &code)) return 0;
   LookAtTheStandardStreams();
-  if (const char* cause = held.Refusal(id)) {
-    return Fail(name, kDosAccessDenied, cause);
-  }
+  platform::Holder by;
+  if (const char* cause = held.Refusal(id, &by)) return Refuse(name, cause, by);
   return 0;
 }
 
-std::string LastFileFailure() { return last_failure; }
+std::string LastFileFailure() { return failure_kept.line(); }
+std::string LastFileFailureReason() { return failure_kept.reason(); }
+bool LastRefusalHolder(platform::Holder* holder) { return failure_kept.Refused(holder); }
 
 void SetFileActivityHook(void (*hook)()) { activity_hook = hook; }
 
 void FileFinishWrites() {
   for (Handle& h : handles) {
-    if (h.open()) Settle(h, true);
+    if (h.open()) h.writes.Settle(true);
   }
 }
 
 void ResetFilesForTest() {
   for (Handle& h : handles) {
-    h.writer.reset();
-    if (h.open()) CloseHandle(h.file);
+    h.writes.Close();
+    if (h.replacement) {
+      h.replacement->Abandon();
+    } else if (h.open() && !h.standard) {
+      CloseHandle(h.file);
+    }
     h = Handle();
   }
   held.Clear();
-  last_failure.clear();
+  failure_kept.Clear();
   activity_hook = nullptr;
 }
 

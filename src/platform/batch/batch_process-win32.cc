@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "platform/batch/batch_files.h"
+#include "platform/batch/batch_process.h"
 #include "platform/hosted/replace_file.h"
 #include "platform/windows/wide_text.h"
 
@@ -8,17 +8,6 @@ namespace batch_host {
 namespace {
 
 const wchar_t* Wide(const std::u16string& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }
-
-// A file on a disk: its volume and index.
-bool DiskIdentity(HANDLE file, BY_HANDLE_FILE_INFORMATION* info) {
-  return file != INVALID_HANDLE_VALUE && file != nullptr && GetFileType(file) == FILE_TYPE_DISK &&
-         GetFileInformationByHandle(file, info);
-}
-
-bool SameFile(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
-  return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
-         a.nFileIndexLow == b.nFileIndexLow;
-}
 
 // A handle that only reads the attributes of what name reaches.
 HANDLE LookAt(const std::string& name) {
@@ -43,9 +32,6 @@ BOOL WINAPI OnControl(DWORD) {
 
 }  // namespace
 
-const uint32_t kBadDescriptorCode = ERROR_INVALID_HANDLE;
-const uint32_t kDiskFullCode = ERROR_DISK_FULL;
-
 std::vector<std::string> Arguments(int argc, const void* argv) {
   const wchar_t* const* words = static_cast<const wchar_t* const*>(argv);
   std::vector<std::string> args;
@@ -59,9 +45,6 @@ std::vector<std::string> Arguments(int argc, const void* argv) {
 // fail.
 void TakeStandardStreams() {}
 
-intptr_t StandardInput() { return reinterpret_cast<intptr_t>(GetStdHandle(STD_INPUT_HANDLE)); }
-intptr_t StandardOutput() { return reinterpret_cast<intptr_t>(GetStdHandle(STD_OUTPUT_HANDLE)); }
-
 uint64_t SizeOfFile(const std::string& name) {
   HANDLE file = LookAt(name);
   const uint64_t size = SizeOf(file);
@@ -70,46 +53,6 @@ uint64_t SizeOfFile(const std::string& name) {
 }
 
 uint64_t SizeOfStandardInput() { return SizeOf(GetStdHandle(STD_INPUT_HANDLE)); }
-
-bool StandardOutputIsTheFile(const std::string& name) {
-  BY_HANDLE_FILE_INFORMATION out, info;
-  if (!DiskIdentity(GetStdHandle(STD_OUTPUT_HANDLE), &out)) return false;
-  HANDLE file = LookAt(name);
-  const bool same = DiskIdentity(file, &info) && SameFile(out, info);
-  if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
-  return same;
-}
-
-bool StandardOutputIsStandardInput() {
-  BY_HANDLE_FILE_INFORMATION out, in;
-  return DiskIdentity(GetStdHandle(STD_OUTPUT_HANDLE), &out) &&
-         DiskIdentity(GetStdHandle(STD_INPUT_HANDLE), &in) && SameFile(out, in);
-}
-
-// The end of a pipe whose writer has gone is the end of the input.
-uint32_t ReadDescriptor(intptr_t descriptor, uint8_t* buffer, uint32_t count, uint32_t* got) {
-  DWORD n = 0;
-  if (!ReadFile(reinterpret_cast<HANDLE>(descriptor), buffer, count, &n, nullptr)) {
-    const DWORD code = GetLastError();
-    return code == ERROR_BROKEN_PIPE || code == ERROR_HANDLE_EOF ? 0 : code;
-  }
-  *got = n;
-  return 0;
-}
-
-uint32_t WriteDescriptor(intptr_t descriptor, const uint8_t* buffer, uint32_t count,
-                         uint32_t* written) {
-  DWORD n = 0;
-  if (!WriteFile(reinterpret_cast<HANDLE>(descriptor), buffer, count, &n, nullptr)) {
-    return GetLastError();
-  }
-  *written = n;
-  return 0;
-}
-
-uint32_t CloseDescriptor(intptr_t descriptor) {
-  return CloseHandle(reinterpret_cast<HANDLE>(descriptor)) ? 0 : GetLastError();
-}
 
 void WriteStandardError(std::string_view text) {
   HANDLE err = GetStdHandle(STD_ERROR_HANDLE);

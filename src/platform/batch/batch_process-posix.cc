@@ -7,20 +7,15 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "platform/batch/batch_files.h"
+#include "platform/batch/batch_process.h"
 #include "platform/hosted/replace_file.h"
+#include "platform/posix/signals.h"
 #include "platform/posix/standard_streams.h"
 
 namespace batch_host {
 namespace {
 
 volatile sig_atomic_t g_progress_shown = 0;
-// Standard input and output as the program was given them: -1 for one
-// that was closed.
-int g_stdin = STDIN_FILENO;
-int g_stdout = STDOUT_FILENO;
-
-bool IsClosed(int fd) { return fcntl(fd, F_GETFD) == -1 && errno == EBADF; }
 
 // Ends the program as the signal would have, once the temporary file is
 // gone and the progress line erased: only what a handler may call.
@@ -43,20 +38,11 @@ void EndBySignal(int signal_number) {
   raise(signal_number);
 }
 
-// Whether st is a file that an output spoils (no device), and st and other
-// are one file.
-bool SameStore(const struct stat& st, const struct stat& other) {
-  return !S_ISCHR(st.st_mode) && st.st_dev == other.st_dev && st.st_ino == other.st_ino;
-}
-
 uint64_t SizeOf(const struct stat& st) {
   return S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
 }
 
 }  // namespace
-
-const uint32_t kBadDescriptorCode = EBADF;
-const uint32_t kDiskFullCode = ENOSPC;
 
 std::vector<std::string> Arguments(int argc, const void* argv) {
   const char* const* words = static_cast<const char* const*>(argv);
@@ -66,16 +52,12 @@ std::vector<std::string> Arguments(int argc, const void* argv) {
 }
 
 void TakeStandardStreams() {
-  if (IsClosed(STDIN_FILENO)) g_stdin = -1;
-  if (IsClosed(STDOUT_FILENO)) g_stdout = -1;
-  // /dev/null in their place; a failure to open it leaves them closed, and
-  // a file may then take one of their numbers: the run goes on all the
-  // same, and the held-files rule keeps it from writing there.
+  // /dev/null in their place (the host's file handles know them closed);
+  // a failure to open it leaves them closed, and a file may then take one
+  // of their numbers: the run goes on all the same, and the held-files
+  // rule keeps it from writing there.
   host::OpenClosedStandardStreams();
 }
-
-intptr_t StandardInput() { return g_stdin; }
-intptr_t StandardOutput() { return g_stdout; }
 
 uint64_t SizeOfFile(const std::string& name) {
   struct stat st;
@@ -85,43 +67,6 @@ uint64_t SizeOfFile(const std::string& name) {
 uint64_t SizeOfStandardInput() {
   struct stat st;
   return fstat(STDIN_FILENO, &st) == 0 ? SizeOf(st) : 0;
-}
-
-bool StandardOutputIsTheFile(const std::string& name) {
-  struct stat out, file;
-  return fstat(STDOUT_FILENO, &out) == 0 && stat(name.c_str(), &file) == 0 && SameStore(out, file);
-}
-
-bool StandardOutputIsStandardInput() {
-  struct stat out, in;
-  return fstat(STDOUT_FILENO, &out) == 0 && fstat(STDIN_FILENO, &in) == 0 && SameStore(out, in);
-}
-
-uint32_t ReadDescriptor(intptr_t descriptor, uint8_t* buffer, uint32_t count, uint32_t* got) {
-  ssize_t n;
-  do {
-    n = read(static_cast<int>(descriptor), buffer, count);
-  } while (n < 0 && errno == EINTR);
-  if (n < 0) return static_cast<uint32_t>(errno);
-  *got = static_cast<uint32_t>(n);
-  return 0;
-}
-
-uint32_t WriteDescriptor(intptr_t descriptor, const uint8_t* buffer, uint32_t count,
-                         uint32_t* written) {
-  ssize_t n;
-  do {
-    n = write(static_cast<int>(descriptor), buffer, count);
-  } while (n < 0 && errno == EINTR);
-  if (n < 0) return static_cast<uint32_t>(errno);
-  *written = static_cast<uint32_t>(n);
-  return 0;
-}
-
-// A close interrupted by a signal has still closed the descriptor.
-uint32_t CloseDescriptor(intptr_t descriptor) {
-  return close(static_cast<int>(descriptor)) != 0 && errno != EINTR ? static_cast<uint32_t>(errno)
-                                                                    : 0;
 }
 
 void WriteStandardError(std::string_view text) {
@@ -135,7 +80,7 @@ void WriteStandardError(std::string_view text) {
 }
 
 bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
-bool StandardOutputIsTerminal() { return g_stdout >= 0 && isatty(g_stdout) == 1; }
+bool StandardOutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
 
 unsigned StandardErrorColumns() {
   struct winsize size;
@@ -154,11 +99,17 @@ void InstallInterruptCleanup() {
   // A write past the file size limit (ulimit -f) fails with EFBIG, a full
   // disk, instead of killing the program with its temporary file left.
   signal(SIGXFSZ, SIG_IGN);
+  // Every other signal that would end the program removes the temporary
+  // file first, then ends it by that signal.
+  sigset_t ending;
+  sigemptyset(&ending);
+  host::AddEndingSignals(&ending);
   struct sigaction action;
   memset(&action, 0, sizeof action);
   action.sa_handler = EndBySignal;
-  sigemptyset(&action.sa_mask);
-  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
+  action.sa_mask = ending;
+  for (int s = 1; s < NSIG; s++) {
+    if (sigismember(&ending, s) != 1 || s == SIGXFSZ) continue;
     struct sigaction old;
     // A signal that the program was started to ignore stays ignored.
     if (sigaction(s, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
