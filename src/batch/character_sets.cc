@@ -34,8 +34,8 @@ std::string RefusalReason(const Unrecodable& refusal) {
   const int n = platform::EncodeUtf8(refusal.c, utf8);
   char code_point[16];
   snprintf(code_point, sizeof code_point, "U+%04X", static_cast<unsigned>(refusal.c));
-  const std::string character = "'" + Shown(std::string(reinterpret_cast<char*>(utf8), n)) +
-                                "' (" + code_point + ")";
+  const std::string character =
+      "'" + Shown(std::string(reinterpret_cast<char*>(utf8), n)) + "' (" + code_point + ")";
   // A glyph that the PC shows for a control code is no character of a
   // text: its byte would act as that code.
   const int glyph_of = platform::Cp437FromUnicode(refusal.c);

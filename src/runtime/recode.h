@@ -12,7 +12,7 @@
 #include "platform/utf8.h"
 
 enum Recoding : uint8_t {
-  kRecodeNone,        // every byte as it stands
+  kRecodeNone,         // every byte as it stands
   kRecodeUtf8ToCp437,  // --cp437: UTF-8 text written in code page 437
   kRecodeCp437ToUtf8,  // --utf8: code page 437 written in UTF-8
 };

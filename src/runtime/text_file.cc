@@ -230,7 +230,8 @@ template <unsigned kWidth, Escaping kEscaping, LineRule kRule, bool kShort>
       const uint32_t stop = *at;
       if (stop >= last) break;
       const uint32_t n = TextBefore(b, pos, stop, kRule);
-      if (n > kMaxLine) [[unlikely]] break;  // the way that takes any line cuts it, or more
+      if (n > kMaxLine) [[unlikely]]
+        break;  // the way that takes any line cuts it, or more
       if (kShort) {
         *reinterpret_cast<Bytes*>(to) = head;
         to += head_length;

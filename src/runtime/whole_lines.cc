@@ -43,8 +43,7 @@ void SetWholeLines(WholeLines& w, LongLines long_lines, Recoding recoding,
   w.refusal = Unrecodable();
 }
 
-bool ConvertWholeLine(TextFile& in, TextFile& out, const Conversion& c, WholeLines& w,
-                      bool* cut) {
+bool ConvertWholeLine(TextFile& in, TextFile& out, const Conversion& c, WholeLines& w, bool* cut) {
   Recoder recoder(w.recoding);
   Piece piece;
   *cut = false;

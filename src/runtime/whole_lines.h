@@ -17,7 +17,7 @@
 #include "runtime/text_file.h"
 
 enum LongLines : uint8_t {
-  kCutLongLines,   // the first 255 characters, the line counted in cut_lines
+  kCutLongLines,    // the first 255 characters, the line counted in cut_lines
   kLongLinesWhole,  // as statements of 255 characters each, the last the rest
 };
 
