@@ -53,14 +53,14 @@ void Utf8Inputs::Judge(const std::string& input, const uint8_t* bytes, uint32_t 
 
 std::string Utf8Inputs::Notice() const {
   if (names_.empty()) return "";
-  std::string who = Shown(names_[0]) + " holds";
-  if (names_.size() == 2) who = Shown(names_[0]) + " and 1 other input hold";
-  if (names_.size() > 2) {
-    who = Shown(names_[0]) + " and " + std::to_string(names_.size() - 1) + " other inputs hold";
-  }
-  return who +
-         " UTF-8 text, written as it stands, which the board shows as other characters; "
-         "--cp437 writes it in code page 437, as the board shows it";
+  const size_t others = names_.size() - 1;
+  std::string who = Shown(names_[0]);
+  if (others == 1) who += " and 1 other input";
+  if (others > 1) who += " and " + std::to_string(others) + " other inputs";
+  const char* it = others == 0 ? "it" : "them";
+  return who + (others == 0 ? " holds" : " hold") +
+         " UTF-8 text, which the board shows as other characters; --cp437 writes " + it +
+         " in code page 437, as the board shows " + it;
 }
 
 }  // namespace batch
