@@ -13,6 +13,6 @@ target_compile_definitions(lindra_batch_front PRIVATE LINDRA_VERSION="${PROJECT_
 add_executable(lindra-batch src/batch/main.cc src/platform/batch/batch_files.cc
                             src/platform/batch/batch_files-posix.cc)
 target_link_libraries(lindra-batch PRIVATE lindra_batch_front lindra_core lindra_posix)
-if(LINDRA_CAN_LINK_STATIC AND NOT LINDRA_SANITIZE)
+if(LINDRA_LINK_STATIC)
   target_link_options(lindra-batch PRIVATE -static)
 endif()
