@@ -126,9 +126,8 @@ Piped RunExePiped(const Folder& folder, const std::vector<std::string>& args,
 
 Piped RunExeReadingFrom(const Folder& folder, const std::vector<std::string>& args,
                         const std::string& stdin_path) {
-  std::vector<std::string> command = {"/bin/sh", "-c",       "f=$1; shift; exec \"$@\" < \"$f\"",
-                                      "sh",      stdin_path, WINE_BINARY,
-                                      Exe()};
+  std::vector<std::string> command = {
+      "/bin/sh", "-c", "f=$1; shift; exec \"$@\" < \"$f\"", "sh", stdin_path, WINE_BINARY, Exe()};
   command.insert(command.end(), args.begin(), args.end());
   return Run(command, WineEnvironment(), folder.Path(), "", "");
 }
