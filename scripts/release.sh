@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the release artefacts and leaves them in one folder, release/:
+# Builds the release artefacts and leaves them in one folder, release/ (or
+# the folder given as the argument: scripts/release.sh [OUT]):
 #   lindra-linux-x86_64   the POSIX program for x86-64 Linux
 #   lindra-linux-aarch64  the same for 64-bit ARM Linux (cross-built)
 #   LINDRA.COM            the DOS program
@@ -56,9 +57,9 @@ declare -A from=(
 )
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' build-release/CMakeCache.txt)
 
-out=release
+out=${1:-release}
 rm -rf "$out"
-mkdir "$out"
+mkdir -p "$out"
 for name in "${!from[@]}"; do
   if [ ! -f "${from[$name]}" ]; then
     echo "release.sh: $name was not built (no ${from[$name]})" >&2

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The release as a user gets it: makes it with scripts/release.sh, then
+# The release as a user gets it: makes it with scripts/release.sh (into
+# build-release-test/release), then
 #   - checks its names, versions and SHA256SUMS, and lintian on both packages
 #     (no error, no warning, no informational tag that is not overridden);
 #   - installs the amd64 package with apt into a fresh Debian 12 root
@@ -37,12 +38,13 @@ passed() {
 }
 have() { command -v "$1" >/dev/null; }
 
-if ! scripts/release.sh >"$work/release.log" 2>&1; then
+# In a folder of the test's own, so that a release/ made by hand stays.
+out=$work/release
+if ! scripts/release.sh "$out" >"$work/release.log" 2>&1; then
   cat "$work/release.log"
   echo "release test: FAILED: scripts/release.sh"
   exit 1
 fi
-out=$source/release
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' build-release/CMakeCache.txt)
 amd64_deb=$out/lindra_${version}_amd64.deb
 arm64_deb=$out/lindra_${version}_arm64.deb
@@ -51,20 +53,20 @@ tarball=$out/lindra-$version.tar.gz
 
 # What a release holds, under names with the project's version.
 for file in "$amd64_deb" "$arm64_deb" "$zip" "$tarball" "$out/SHA256SUMS"; do
-  [ -f "$file" ] || fail "release/ has no ${file##*/}"
+  [ -f "$file" ] || fail "the release has no ${file##*/}"
 done
 for deb in "$amd64_deb" "$arm64_deb"; do
   [ -f "$deb" ] || continue
   [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] ||
     fail "${deb##*/} is of version $(dpkg-deb -f "$deb" Version)"
 done
-(cd "$out" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS does not match release/"
+(cd "$out" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS does not match the release"
 listed=$(cut -d' ' -f3 "$out/SHA256SUMS" | LC_ALL=C sort)
 present=$(cd "$out" && find . -type f ! -name SHA256SUMS | sed 's|^\./||' | LC_ALL=C sort)
-[ "$listed" = "$present" ] || fail "SHA256SUMS lists $listed; release/ holds $present"
+[ "$listed" = "$present" ] || fail "SHA256SUMS lists $listed; the release holds $present"
 tar -xzOf "$tarball" "lindra-$version/CMakeLists.txt" | grep -q "^project(lindra VERSION $version " ||
   fail "${tarball##*/} is not the source of lindra $version"
-passed "release/ holds version $version's files and their SHA256SUMS"
+passed "the release holds version $version's files and their SHA256SUMS"
 
 if have lintian; then
   # --fail-on info: an informational tag counts unless it is overridden.
@@ -142,7 +144,8 @@ EOF
     }
     in_root 'sh /tmp/files.sh' >"$work/before"
     if in_root "apt-get install -y -q /tmp/${amd64_deb##*/}" >"$work/apt.log" 2>&1; then
-      in_root 'sh /tmp/files.sh' | grep -qx /usr/share/man/man1/lindra.1.gz ||
+      in_root 'sh /tmp/files.sh' >"$work/installed"
+      grep -qx /usr/share/man/man1/lindra.1.gz "$work/installed" ||
         fail "the installed system has no /usr/share/man/man1/lindra.1.gz"
       where=$(in_root 'command -v lindra; command -v lindra-batch' | tr '\n' ' ')
       [ "$where" = "/usr/bin/lindra /usr/bin/lindra-batch " ] ||
