@@ -23,7 +23,14 @@
 # the Debian packages it needs when they are missing.  Ends with 1, naming
 # it, when a program that should be there was not built.
 set -euo pipefail
+out=${1:+$(realpath -m "$1")}
 cd "$(dirname "$0")/.."
+out=${out:-release}
+# The folder is emptied first: only one that a release made, or release/.
+if [ -e "$out" ] && [ "$out" != release ] && [ ! -f "$out/SHA256SUMS" ]; then
+  echo "release.sh: $out is there and holds no release; name a new folder" >&2
+  exit 2
+fi
 source scripts/packages.sh
 install_missing_packages cmake g++ make g++-aarch64-linux-gnu g++-mingw-w64-x86-64 dpkg-dev zip git
 
@@ -57,7 +64,6 @@ declare -A from=(
 )
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' build-release/CMakeCache.txt)
 
-out=${1:-release}
 rm -rf "$out"
 mkdir -p "$out"
 for name in "${!from[@]}"; do
