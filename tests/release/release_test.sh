@@ -64,16 +64,20 @@ done
 listed=$(cut -d' ' -f3 "$out/SHA256SUMS" | LC_ALL=C sort)
 present=$(cd "$out" && find . -type f ! -name SHA256SUMS | sed 's|^\./||' | LC_ALL=C sort)
 [ "$listed" = "$present" ] || fail "SHA256SUMS lists $listed; the release holds $present"
-tar -xzOf "$tarball" "lindra-$version/CMakeLists.txt" | grep -q "^project(lindra VERSION $version " ||
+# (Each command's output is read whole before grep looks at it: grep -q
+# stops at the first match, and under pipefail the writer's broken pipe
+# would count as a failure.)
+project_line=$(tar -xzOf "$tarball" "lindra-$version/CMakeLists.txt" | grep "^project(") || true
+[[ $project_line == "project(lindra VERSION $version "* ]] ||
   fail "${tarball##*/} is not the source of lindra $version"
 passed "the release holds version $version's files and their SHA256SUMS"
 
 if have lintian; then
   # --fail-on info: an informational tag counts unless it is overridden.
-  lintian --info --fail-on error,warning,info "$amd64_deb" "$arm64_deb" 2>&1 |
-    grep -v 'running with root privileges' || true
-  lintian --fail-on error,warning,info "$amd64_deb" "$arm64_deb" >/dev/null 2>&1 ||
+  if ! said=$(lintian --display-info --fail-on error,warning,info "$amd64_deb" "$arm64_deb" 2>&1); then
+    grep -v 'running with root privileges' <<<"$said" || true
     fail "lintian reports a tag on the packages"
+  fi
   passed "lintian $(lintian --version | cut -d' ' -f2): no tag on either package but those overridden"
 else
   skip "lintian is not installed"
@@ -208,7 +212,9 @@ if grep -q $'[^\r]$' "$unzipped/README.TXT" || ! grep -q "lindra $version" "$unz
   fail "README.TXT is not in CR LF or does not name version $version"
 fi
 run_tests() { # WHAT REGEX, with the programs to test in the environment
-  if ! ctest --test-dir "$build" -N -R "$2" 2>/dev/null | grep -q "Test *#"; then
+  local listed
+  listed=$(ctest --test-dir "$build" -N -R "$2" 2>/dev/null) || true
+  if ! grep -q "Test *#" <<<"$listed"; then
     skip "$1: $build has no such tests (tests of a build with LINDRA_TESTS=ON and its tools)"
   elif ! ctest --test-dir "$build" --no-tests=error -R "$2" --output-on-failure \
     >"$work/ctest.log" 2>&1; then

@@ -7,10 +7,11 @@
 #   cmake -DVERSION=... -DSOURCE=... -DBATCH=... [-DLAUNCHER=...] -P version_test.cmake
 
 set(errors "")
+string(REPLACE "." "\\." version_re "${VERSION}")
 
 file(STRINGS ${SOURCE}/CHANGES.md headings REGEX "^## ")
 list(GET headings 0 newest)
-if(NOT newest MATCHES "^## ${VERSION}( |$)")
+if(NOT newest MATCHES "^## ${version_re}( |$)")
   string(APPEND errors "CHANGES.md's first heading is \"${newest}\", not \"## ${VERSION}\"\n")
 endif()
 foreach(heading IN LISTS headings)
@@ -21,13 +22,13 @@ endforeach()
 
 foreach(page lindra.1 lindra-batch.1)
   file(STRINGS ${SOURCE}/doc/${page} th REGEX "^\\.TH ")
-  if(NOT th MATCHES "^\\.TH [^ ]+ 1 \"[^\"]*\" \"lindra ${VERSION}\"")
+  if(NOT th MATCHES "^\\.TH [^ ]+ 1 \"[^\"]*\" \"lindra ${version_re}\"")
     string(APPEND errors "doc/${page}: \"${th}\" does not name \"lindra ${VERSION}\"\n")
   endif()
 endforeach()
 
 file(STRINGS ${SOURCE}/packaging/deb/changelog entry LIMIT_COUNT 1)
-if(NOT entry MATCHES "^lindra \\(${VERSION}(-[0-9]+)?\\) ")
+if(NOT entry MATCHES "^lindra \\(${version_re}(-[0-9]+)?\\) ")
   string(APPEND errors "packaging/deb/changelog: \"${entry}\" is not of lindra ${VERSION}\n")
 endif()
 
