@@ -152,6 +152,31 @@ TEST(ExeBatchTest, AReadOnlyOutputIsLeftAsItWas) {
   EXPECT_EQ(FilesOf(folder), (std::vector<std::string>{"a.pps", "a.txt"}));
 }
 
+// A standard stream that is closed ended the program with 6 (invalid
+// handle, which no exit code stands for) or, for standard input, with 1 (as
+// a usage error): it is the POSIX program's I/O error, 162.
+TEST(ExeBatchTest, AClosedStandardStreamEndsWith162AsOnPosix) {
+  const struct {
+    std::vector<std::string> args;
+    const char* redirections;
+    const char* told;
+  } cases[] = {
+      {{"-SL", "-"}, "<&-", "-"},
+      {{"-SL", "-o", "out.pps", "-"}, "<&-", "-"},
+      {{"-SL", "-"}, "<in.txt >&-", "standard output"},
+      {{"-SL", "-o", "-", "in.txt"}, ">&-", "standard output"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.redirections);
+    Folder folder;
+    folder.Write("in.txt", "a\n");
+    const Piped run = RunBatchExeRedirected(folder, c.args, c.redirections);
+    EXPECT_EQ(run.code, 162) << run.err;
+    EXPECT_EQ(run.err.rfind(std::string("lindra-batch: ") + c.told + ": ", 0), 0u) << run.err;
+    EXPECT_FALSE(folder.Exists("out.pps"));
+  }
+}
+
 TEST(ExeBatchTest, UsageErrorsEndWithOne) {
   Folder folder;
   folder.Write("a.txt", "a\n");

@@ -136,6 +136,14 @@ Piped RunBatchExePiped(const Folder& folder, const std::vector<std::string>& arg
   return Run(command, WineEnvironment(), folder.Path(), keys, stdout_file);
 }
 
+Piped RunBatchExeRedirected(const Folder& folder, const std::vector<std::string>& args,
+                            const std::string& redirections) {
+  std::vector<std::string> command = {"/bin/sh", "-c",        "exec \"$@\" " + redirections,
+                                      "sh",      WINE_BINARY, LINDRA_BATCH_EXE};
+  command.insert(command.end(), args.begin(), args.end());
+  return Run(command, WineEnvironment(), folder.Path(), "", "");
+}
+
 Piped RunPosixBatchPiped(const Folder& folder, const std::vector<std::string>& args,
                          const std::string& keys) {
   std::vector<std::string> command = {LINDRA_BATCH_BINARY};

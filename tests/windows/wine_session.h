@@ -55,6 +55,10 @@ Piped RunPosixPiped(const Folder& folder, const std::vector<std::string>& args,
 // The same for lindra-batch.exe, and for the POSIX lindra-batch.
 Piped RunBatchExePiped(const Folder& folder, const std::vector<std::string>& args,
                        const std::string& keys = "", const std::string& stdout_file = "");
+// lindra-batch.exe with the shell's redirections of its standard streams
+// (`<&-`, `>&-`), the others piped.
+Piped RunBatchExeRedirected(const Folder& folder, const std::vector<std::string>& args,
+                            const std::string& redirections);
 Piped RunPosixBatchPiped(const Folder& folder, const std::vector<std::string>& args,
                          const std::string& keys = "");
 
