@@ -5,21 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <filesystem>
-
 #include "wine_session.h"
 
 namespace e2e {
 namespace {
-
-std::vector<std::string> FilesOf(const Folder& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // Every style, escaped and raw, by each line-end rule: the POSIX program's
 // bytes, and its -v lines with Windows' line ends.

@@ -7,21 +7,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <filesystem>
-
 #include "wine_session.h"
 
 namespace e2e {
 namespace {
-
-std::vector<std::string> FilesOf(const Folder& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // One run of either program with name as its input or its output, its
 // standard streams piped (or standard output on stdout_file).

@@ -4,7 +4,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <codecvt>
+#include <filesystem>
 #include <locale>
 
 namespace e2e {
@@ -69,6 +71,15 @@ Piped Run(const std::vector<std::string>& command, const std::vector<std::string
 }
 
 }  // namespace
+
+std::vector<std::string> FilesOf(const Folder& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 RunOptions LindraExe(const Folder& folder, std::vector<std::string> args) {
   RunOptions options;

@@ -23,6 +23,9 @@ namespace e2e {
 // The row at which lindra.exe starts, its cursor where Wine's console has it.
 inline constexpr int kStartRow = 0;
 
+// The names in folder, sorted.
+std::vector<std::string> FilesOf(const Folder& folder);
+
 // Runs lindra.exe with args under Wine in folder, in a terminal that shows
 // nothing yet.
 RunOptions LindraExe(const Folder& folder, std::vector<std::string> args);
