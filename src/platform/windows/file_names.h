@@ -32,6 +32,10 @@ bool DotsFollowFolders(std::u16string_view name, bool (*is_folder)(std::u16strin
 // before them: `con`, `sub\NUL`, `x:\nonexistent\aux.txt`, `com1 .log`.
 // `\\.\` names a device by itself (`\\.\COM1`); a name after `\\?\` or
 // on a server (`\\server\share\nul`) is the file system's as it is.
+// Windows 11 takes some of these names for files (`con.txt`) where the
+// versions before it take them for the device; the rule here is the older
+// one on every version, so that no version opens a device by a name that
+// another takes for a file, and NUL so named is the null device everywhere.
 enum class DeviceKind : uint8_t {
   kNone,     // a file
   kConsole,  // CON, CONIN$, CONOUT$: the program's own console
