@@ -5,7 +5,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <codecvt>
+#include <filesystem>
 #include <locale>
 
 namespace e2e {
@@ -81,6 +83,15 @@ std::string BatchExe() { return ProgramUnderTest("LINDRA_TEST_BATCH_EXE", LINDRA
 
 }  // namespace
 
+std::vector<std::string> FilesOf(const Folder& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 RunOptions LindraExe(const Folder& folder, std::vector<std::string> args) {
   RunOptions options;
   options.program = WINE_BINARY;
@@ -144,6 +155,14 @@ Piped RunBatchExePiped(const Folder& folder, const std::vector<std::string>& arg
   std::vector<std::string> command = {WINE_BINARY, BatchExe()};
   command.insert(command.end(), args.begin(), args.end());
   return Run(command, WineEnvironment(), folder.Path(), keys, stdout_file);
+}
+
+Piped RunBatchExeRedirected(const Folder& folder, const std::vector<std::string>& args,
+                            const std::string& redirections) {
+  std::vector<std::string> command = {"/bin/sh", "-c",        "exec \"$@\" " + redirections,
+                                      "sh",      WINE_BINARY, LINDRA_BATCH_EXE};
+  command.insert(command.end(), args.begin(), args.end());
+  return Run(command, WineEnvironment(), folder.Path(), "", "");
 }
 
 Piped RunPosixBatchPiped(const Folder& folder, const std::vector<std::string>& args,
