@@ -15,6 +15,6 @@ add_executable(lindra-batch src/batch/main.cc src/platform/hosted/pc_no_console.
                             src/platform/batch/batch_process.cc
                             src/platform/batch/batch_process-posix.cc)
 target_link_libraries(lindra-batch PRIVATE lindra_batch_front lindra_core lindra_posix)
-if(LINDRA_CAN_LINK_STATIC AND NOT LINDRA_SANITIZE)
+if(LINDRA_LINK_STATIC)
   target_link_options(lindra-batch PRIVATE -static)
 endif()

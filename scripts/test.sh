@@ -18,7 +18,8 @@ cd "$(dirname "$0")/.."
 
 source scripts/packages.sh
 install_missing_packages cmake g++ make pkg-config libgtest-dev libgmock-dev libvterm-dev dosbox \
-  googletest g++-aarch64-linux-gnu qemu-user g++-mingw-w64-x86-64 wine64 wine fp-compiler acl attr
+  googletest g++-aarch64-linux-gnu qemu-user g++-mingw-w64-x86-64 wine64 wine fp-compiler acl attr \
+  dpkg-dev zip unzip lintian debootstrap
 
 jobs=${LINDRA_JOBS:-$(nproc)}
 
@@ -74,4 +75,13 @@ for suite in "${suites[@]}"; do
   wait "${suite%%:*}" || failed=1
   cat "$logs/${suite#*:}"
 done
+
+# The release as a user gets it: scripts/release.sh, its packages installed
+# and run, the zip's programs in DOSBox and under Wine, through the first
+# suite's tests (tests/release/release_test.sh).  LINDRA_SKIP_RELEASE=1
+# leaves it out.
+if [ "${LINDRA_SKIP_RELEASE:-0}" != 1 ]; then
+  echo "== release"
+  LINDRA_JOBS=$jobs tests/release/release_test.sh build || failed=1
+fi
 exit "$failed"

@@ -85,7 +85,11 @@ DosBox::DosBox() {
   root_ = pattern;
   drive_ = root_ / "c";
   fs::create_directory(drive_);
-  fs::copy_file(LINDRA_COM, drive_ / "LINDRA.COM");
+  // LINDRA_TEST_COM names another LINDRA.COM to run in the build's place:
+  // the release test gives the one of the release's archive.
+  const char* program = getenv("LINDRA_TEST_COM");
+  fs::copy_file(program != nullptr && *program != '\0' ? program : LINDRA_COM,
+                drive_ / "LINDRA.COM");
   fs::copy_file(SCRDUMP_COM, drive_ / "SCRDUMP.COM");
   fs::copy_file(FILEOPS_COM, drive_ / "FILEOPS.COM");
   WriteAll(root_ / "dosbox.conf", kConfig);

@@ -5,21 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <filesystem>
-
 #include "wine_session.h"
 
 namespace e2e {
 namespace {
-
-std::vector<std::string> FilesOf(const Folder& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // Every style, escaped and raw, by each line-end rule: the POSIX program's
 // bytes, and its -v lines with Windows' line ends.
@@ -165,6 +154,31 @@ TEST(ExeBatchTest, AReadOnlyOutputIsLeftAsItWas) {
   EXPECT_EQ(run.err.rfind("lindra-batch: a.pps: ", 0), 0u) << run.err;
   EXPECT_EQ(folder.Read("a.pps"), "old\n");
   EXPECT_EQ(FilesOf(folder), (std::vector<std::string>{"a.pps", "a.txt"}));
+}
+
+// A standard stream that is closed ended the program with 6 (invalid
+// handle, which no exit code stands for) or, for standard input, with 1 (as
+// a usage error): it is the POSIX program's I/O error, 162.
+TEST(ExeBatchTest, AClosedStandardStreamEndsWith162AsOnPosix) {
+  const struct {
+    std::vector<std::string> args;
+    const char* redirections;
+    const char* told;
+  } cases[] = {
+      {{"-SL", "-"}, "<&-", "-"},
+      {{"-SL", "-o", "out.pps", "-"}, "<&-", "-"},
+      {{"-SL", "-"}, "<in.txt >&-", "standard output"},
+      {{"-SL", "-o", "-", "in.txt"}, ">&-", "standard output"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.redirections);
+    Folder folder;
+    folder.Write("in.txt", "a\n");
+    const Piped run = RunBatchExeRedirected(folder, c.args, c.redirections);
+    EXPECT_EQ(run.code, 162) << run.err;
+    EXPECT_EQ(run.err.rfind(std::string("lindra-batch: ") + c.told + ": ", 0), 0u) << run.err;
+    EXPECT_FALSE(folder.Exists("out.pps"));
+  }
 }
 
 TEST(ExeBatchTest, UsageErrorsEndWithOne) {

@@ -134,9 +134,9 @@ TEST(ExeFilesTest, NulMayBeTheInputAndTheOutput) {
   EXPECT_NE(run.out.find("Lines Converted : 0"), std::string::npos) << run.out;
 }
 
-// CON as the output is the console that shows the form: refused as the
-// terminal that shows the form is on POSIX, and the conversion does not land
-// on the screen.
+// CON as the output is the console that shows the form: refused with 5 as
+// the terminal that shows the form is on POSIX, and the conversion does not
+// land on the screen.
 TEST(ExeFilesTest, TheConsoleAsTheOutputIsRefusedWithFive) {
   for (const char* name : {"CON", "con", "CONOUT$"}) {
     Folder folder;
@@ -151,8 +151,9 @@ TEST(ExeFilesTest, TheConsoleAsTheOutputIsRefusedWithFive) {
         << name << "\n"
         << term.ScreenText();
     EXPECT_EQ(term.ScreenText().find("Println"), std::string::npos) << term.ScreenText();
-    EXPECT_EQ(term.Stderr(), std::string("lindra: ") + name +
-                                 ": the output is the program's own standard output\r\n");
+    EXPECT_EQ(term.Stderr(),
+              std::string("lindra: ") + name +
+                  ": the output is the console, one of the program's own streams\r\n");
   }
 }
 

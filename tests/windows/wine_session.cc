@@ -1,10 +1,13 @@
 #include "wine_session.h"
 
 #include <fcntl.h>
+#include <stdlib.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <codecvt>
+#include <filesystem>
 #include <locale>
 
 namespace e2e {
@@ -68,12 +71,31 @@ Piped Run(const std::vector<std::string>& command, const std::vector<std::string
   return FeedAndCollect(pid, in[1], keys, out[0], err[0], 20000);
 }
 
+// The Windows programs run: the build's, or those that LINDRA_TEST_EXE and
+// LINDRA_TEST_BATCH_EXE name (the release test gives those of the release's
+// archive).
+std::string ProgramUnderTest(const char* variable, const char* built) {
+  const char* named = getenv(variable);
+  return named != nullptr && *named != '\0' ? named : built;
+}
+std::string Exe() { return ProgramUnderTest("LINDRA_TEST_EXE", LINDRA_EXE); }
+std::string BatchExe() { return ProgramUnderTest("LINDRA_TEST_BATCH_EXE", LINDRA_BATCH_EXE); }
+
 }  // namespace
+
+std::vector<std::string> FilesOf(const Folder& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 RunOptions LindraExe(const Folder& folder, std::vector<std::string> args) {
   RunOptions options;
   options.program = WINE_BINARY;
-  options.args = {LINDRA_EXE};
+  options.args = {Exe()};
   options.args.insert(options.args.end(), args.begin(), args.end());
   options.cwd = folder.Path();
   options.env_extra = WineEnvironment();
@@ -108,16 +130,15 @@ bool WaitForExeForm(PtyTerminal& term) {
 
 Piped RunExePiped(const Folder& folder, const std::vector<std::string>& args,
                   const std::string& keys, const std::string& stdout_file) {
-  std::vector<std::string> command = {WINE_BINARY, LINDRA_EXE};
+  std::vector<std::string> command = {WINE_BINARY, Exe()};
   command.insert(command.end(), args.begin(), args.end());
   return Run(command, WineEnvironment(), folder.Path(), keys, stdout_file);
 }
 
 Piped RunExeReadingFrom(const Folder& folder, const std::vector<std::string>& args,
                         const std::string& stdin_path) {
-  std::vector<std::string> command = {"/bin/sh", "-c",       "f=$1; shift; exec \"$@\" < \"$f\"",
-                                      "sh",      stdin_path, WINE_BINARY,
-                                      LINDRA_EXE};
+  std::vector<std::string> command = {
+      "/bin/sh", "-c", "f=$1; shift; exec \"$@\" < \"$f\"", "sh", stdin_path, WINE_BINARY, Exe()};
   command.insert(command.end(), args.begin(), args.end());
   return Run(command, WineEnvironment(), folder.Path(), "", "");
 }
@@ -131,9 +152,17 @@ Piped RunPosixPiped(const Folder& folder, const std::vector<std::string>& args,
 
 Piped RunBatchExePiped(const Folder& folder, const std::vector<std::string>& args,
                        const std::string& keys, const std::string& stdout_file) {
-  std::vector<std::string> command = {WINE_BINARY, LINDRA_BATCH_EXE};
+  std::vector<std::string> command = {WINE_BINARY, BatchExe()};
   command.insert(command.end(), args.begin(), args.end());
   return Run(command, WineEnvironment(), folder.Path(), keys, stdout_file);
+}
+
+Piped RunBatchExeRedirected(const Folder& folder, const std::vector<std::string>& args,
+                            const std::string& redirections) {
+  std::vector<std::string> command = {"/bin/sh", "-c",        "exec \"$@\" " + redirections,
+                                      "sh",      WINE_BINARY, LINDRA_BATCH_EXE};
+  command.insert(command.end(), args.begin(), args.end());
+  return Run(command, WineEnvironment(), folder.Path(), "", "");
 }
 
 Piped RunPosixBatchPiped(const Folder& folder, const std::vector<std::string>& args,

@@ -23,6 +23,9 @@ namespace e2e {
 // The row at which lindra.exe starts, its cursor where Wine's console has it.
 inline constexpr int kStartRow = 0;
 
+// The names in folder, sorted.
+std::vector<std::string> FilesOf(const Folder& folder);
+
 // Runs lindra.exe with args under Wine in folder, in a terminal that shows
 // nothing yet.
 RunOptions LindraExe(const Folder& folder, std::vector<std::string> args);
@@ -55,6 +58,10 @@ Piped RunPosixPiped(const Folder& folder, const std::vector<std::string>& args,
 // The same for lindra-batch.exe, and for the POSIX lindra-batch.
 Piped RunBatchExePiped(const Folder& folder, const std::vector<std::string>& args,
                        const std::string& keys = "", const std::string& stdout_file = "");
+// lindra-batch.exe with the shell's redirections of its standard streams
+// (`<&-`, `>&-`), the others piped.
+Piped RunBatchExeRedirected(const Folder& folder, const std::vector<std::string>& args,
+                            const std::string& redirections);
 Piped RunPosixBatchPiped(const Folder& folder, const std::vector<std::string>& args,
                          const std::string& keys = "");
 

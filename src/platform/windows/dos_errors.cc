@@ -7,7 +7,9 @@ namespace {
 
 // Windows' codes past DOS's own that the file calls give (winerror.h's
 // numbers).
-constexpr uint32_t kLastDosCode = 18;          // ERROR_NO_MORE_FILES
+constexpr uint32_t kInvalidAccess = 12;        // ERROR_INVALID_ACCESS
+constexpr uint32_t kInvalidDrive = 15;         // ERROR_INVALID_DRIVE
+constexpr uint32_t kCurrentDirectory = 16;     // ERROR_CURRENT_DIRECTORY
 constexpr uint32_t kFirstDeviceCode = 19;      // ERROR_WRITE_PROTECT
 constexpr uint32_t kLastDeviceCode = 31;       // ERROR_GEN_FAILURE
 constexpr uint32_t kSharingViolation = 32;     // ERROR_SHARING_VIOLATION
@@ -31,6 +33,9 @@ struct Mapping {
 };
 
 constexpr Mapping kTable[] = {
+    {kInvalidAccess, kDosAccessDenied},
+    {kCurrentDirectory, kDosAccessDenied},
+    {kInvalidDrive, kDosPathNotFound},
     {kSharingViolation, kDosAccessDenied},
     {kLockViolation, kDosAccessDenied},
     {kFileExists, kDosAccessDenied},
@@ -50,7 +55,10 @@ constexpr Mapping kTable[] = {
 }  // namespace
 
 uint16_t DosErrorFromWindows(uint32_t code) {
-  if (code >= 1 && code <= kLastDosCode) return static_cast<uint16_t>(code);
+  // DOS's own numbers that the program reports as they are; its others
+  // (1 invalid function, 6 invalid handle, 8 not enough memory, ...) would
+  // be exit codes of no meaning, 1 that of a usage error.
+  if (code >= kDosFileNotFound && code <= kDosAccessDenied) return static_cast<uint16_t>(code);
   // DOS's critical-error codes are Windows' device codes less 19.
   if (code >= kFirstDeviceCode && code <= kLastDeviceCode) {
     return static_cast<uint16_t>(kDosDeviceError + (code - kFirstDeviceCode));

@@ -185,6 +185,14 @@ uint16_t OpenInto(const std::u16string& name, DWORD access, DWORD disposition, i
   return 0;
 }
 
+// A name that Windows takes for the console or for a device that is no
+// file (a serial line, a printer) is refused before anything is opened:
+// opening it would read the keys, write on the screen or take the line.
+uint16_t RefuseDevice(const std::u16string& name, bool output) {
+  const char* cause = DeviceRefusal(DeviceNamed(name), output);
+  return cause == nullptr ? 0 : Fail(name, kDosAccessDenied, cause);
+}
+
 // Gives a slot back after a failure that came once the file was open.
 uint16_t Abandon(int index, uint16_t dos, const std::string& reason) {
   Handle& h = handles[index];
@@ -217,8 +225,10 @@ void Activity() {
 uint16_t FileOpen(const std::string& utf8_name, uint16_t* handle) {
   *handle = 0;
   const std::u16string name = Utf8ToUtf16(utf8_name);
+  if (uint16_t e = RefuseDevice(name, false)) return e;
   int index;
-  if (uint16_t e = OpenInto(name, GENERIC_READ, OPEN_EXISTING, &index)) return e;
+  if (uint16_t e = OpenInto(NameToOpen(name), GENERIC_READ, OPEN_EXISTING, &index)) return e;
+  handles[index].name = name;
   // A write is Windows' to refuse.
   handles[index].writes = FileWrites(WriteWhole, handles[index].file, false);
   *handle = static_cast<uint16_t>(kFirstHandle + index);
@@ -234,9 +244,11 @@ uint16_t FileOpen(const std::string& utf8_name, uint16_t* handle) {
 uint16_t FileCreate(const std::string& utf8_name, uint16_t* handle) {
   *handle = 0;
   const std::u16string name = Utf8ToUtf16(utf8_name);
+  if (uint16_t e = RefuseDevice(name, true)) return e;
   int index;
-  if (uint16_t e = OpenInto(name, GENERIC_WRITE, OPEN_ALWAYS, &index)) return e;
+  if (uint16_t e = OpenInto(NameToOpen(name), GENERIC_WRITE, OPEN_ALWAYS, &index)) return e;
   Handle& h = handles[index];
+  h.name = name;
   const FileIdentity id = IdentityOf(h.file);
   LookAtTheStandardStreams();
   platform::Holder by;
@@ -396,6 +408,9 @@ bool IdentityOfName(const std::u16string& name, FileIdentity* id, DWORD* code) {
 
 uint16_t FileHoldForTheRun(const std::string& utf8_name, platform::Holder holder) {
   const std::u16string name = Utf8ToUtf16(utf8_name);
+  // A device is never held: the console and the others are refused when
+  // they are opened, NUL keeps nothing.
+  if (DeviceNamed(name) != DeviceKind::kNone) return 0;
   FileIdentity id;
   DWORD code;
   if (!IdentityOfName(name, &id, &code)) return FailWith(name, code);
@@ -405,6 +420,9 @@ uint16_t FileHoldForTheRun(const std::string& utf8_name, platform::Holder holder
 
 uint16_t FileCheckOutput(const std::string& utf8_name) {
   const std::u16string name = Utf8ToUtf16(utf8_name);
+  if (uint16_t e = RefuseDevice(name, true)) return e;
+  // NUL keeps nothing: it may be the output whatever holds it.
+  if (DeviceNamed(name) == DeviceKind::kNull) return 0;
   if (uint16_t e = RefuseChangedName(name)) return e;
   FileIdentity id;
   DWORD code;

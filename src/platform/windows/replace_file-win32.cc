@@ -7,6 +7,7 @@
 #include "platform/hosted/host_errors.h"
 #include "platform/hosted/replace_file.h"
 #include "platform/pc.h"
+#include "platform/windows/file_names.h"
 #include "platform/windows/wide_text.h"
 
 namespace host {
@@ -41,6 +42,16 @@ std::u16string TemporaryName(const std::u16string& final, unsigned attempt) {
 
 uint16_t FileReplacement::InspectTarget(const std::string& target) {
   const std::u16string name = Utf8ToUtf16(target);
+  // The console and the devices that are no file are refused before
+  // anything is opened; NUL is written directly, in whatever folder it is
+  // named.
+  const DeviceKind device = DeviceNamed(name);
+  if (const char* cause = DeviceRefusal(device, true)) return Fail(kDosAccessDenied, cause);
+  if (device == DeviceKind::kNull) {
+    final_ = Utf16ToUtf8(NameToOpen(name));
+    kind_ = TargetKind::kOther;
+    return 0;
+  }
   HANDLE file = CreateFileW(Wide(name), FILE_READ_ATTRIBUTES,
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
