@@ -55,6 +55,16 @@ bool ConvertWholeLine(TextFile& in, TextFile& out, const Conversion& c, WholeLin
   uint32_t n = 0;
   while (NextLineRun(in, runs, &run, &n)) {
     for (uint32_t i = 0; i < n; i++) {
+      if (w.recoding == kRecodeNone && piece.chars < kMaxLine) {
+        // Each byte a character: as many as the piece has room for at once.
+        const uint32_t room = kMaxLine - piece.chars;
+        const uint32_t take = n - i < room ? n - i : room;
+        __builtin_memcpy(piece.bytes + piece.length, run + i, take);
+        piece.length += take;
+        piece.chars += take;
+        i += take - 1;
+        continue;
+      }
       uint8_t character[kMostRecodedBytes];
       const int length = recoder.Take(run[i], character);
       if (length < 0) return Refuse(w, recoder);
