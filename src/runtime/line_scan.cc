@@ -188,20 +188,22 @@ static_assert(kChunk % sizeof(Word) == 0, "whole words");
 constexpr Word kWordOnes = static_cast<Word>(~Word{0}) / 0xFF;  // 01h in every byte
 constexpr Word kHighBits = kWordOnes << 7;                      // 80h in every byte
 
-// 80h in the bytes of w that are 0, and possibly in bytes above the first
-// of them; the lowest one is always right, and none is set when no byte is.
-constexpr Word ZeroBytesFrom(Word w) { return (w - kWordOnes) & ~w & kHighBits; }
+// 80h in the bytes of w that are below n (n at most 80h), and possibly in
+// bytes above the first of them; the lowest one is always right, and none
+// is set when no byte is.
+constexpr Word BytesBelow(Word w, uint8_t n) { return (w - kWordOnes * n) & ~w & kHighBits; }
 
 // The same for the bytes equal to b.
-constexpr Word BytesEqual(Word w, uint8_t b) { return ZeroBytesFrom(w ^ (kWordOnes * b)); }
+constexpr Word BytesEqual(Word w, uint8_t b) { return BytesBelow(w ^ (kWordOnes * b), 1); }
 
-// Some of the bytes of w that may end a line: CR (0Dh), LF (0Ah) and
-// Ctrl-Z (1Ah) all have bits 7, 6 and 5 clear and bit 3 set, and so do
-// only 08h-0Fh and 18h-1Fh.  NULs, most control codes, text and the upper
-// half never pass, so that the exact test runs only where one may be.
-constexpr Word MayEndLines(Word w) {
-  return ZeroBytesFrom((w & (kWordOnes * 0xE8)) ^ (kWordOnes * 0x08));
-}
+// Some of the bytes of w that may end a line, in one step more than a test
+// for control codes: with bits 3 and 4 flipped, CR (0Dh), LF (0Ah) and
+// Ctrl-Z (1Ah) are below 16h, and so are only 08h-0Dh and 10h-1Fh.  NULs,
+// the other control codes, text and the upper half never pass, so that
+// the exact test runs only where a line end may be.
+constexpr Word MayEndLines(Word w) { return BytesBelow(w ^ (kWordOnes * 0x18), 0x16); }
+static_assert((kCr ^ 0x18) < 0x16 && (kLf ^ 0x18) < 0x16 && (kCtrlZ ^ 0x18) < 0x16,
+              "the line ends pass");
 
 // The place of the lowest marked byte of a word.
 unsigned LowestByte(Word marks) {
