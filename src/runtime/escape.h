@@ -74,8 +74,8 @@ template <Escaping kEscaping>
                                                 uint32_t n) {
   const uint8_t b = from[p];
   if (kEscaping == kEscapePpl || b == kPascalQuote) {
-    to[0] = b;
-    to[1] = b;
+    const uint16_t twice = static_cast<uint16_t>(b * 0x0101u);
+    __builtin_memcpy(to, &twice, 2);
     return to + 2;
   }
   if (p == 0 || !IsControlCode(from[p - 1])) *to++ = kPascalQuote;
@@ -85,6 +85,15 @@ template <Escaping kEscaping>
   *to++ = static_cast<uint8_t>('0' + b % 10);
   if (p + 1 == n || !IsControlCode(from[p + 1])) *to++ = kPascalQuote;
   return to;
+}
+
+// Moves the kFixedMove - kAt bytes at from + kAt to to + kAt, a vector at
+// a time, with no loop.
+template <unsigned kWidth, uint32_t kAt = 0>
+[[gnu::always_inline]] inline void MoveFixed(uint8_t* to, const uint8_t* from) {
+  using Bytes = typename Unit<kWidth>::Type;
+  *reinterpret_cast<Bytes*>(to + kAt) = *reinterpret_cast<const Bytes*>(from + kAt);
+  if constexpr (kAt + kWidth < kFixedMove) MoveFixed<kWidth, kAt + kWidth>(to, from);
 }
 
 }  // namespace escape_detail
@@ -130,10 +139,7 @@ template <unsigned kWidth, Escaping kEscaping>
       }
       uint8_t* const behind = PutNeedy<kEscaping>(skew + p, from, p, n);
       skew = behind - (p + 1);
-#pragma GCC unroll 8
-      for (uint32_t i = 0; i < kFixedMove; i += kWidth) {
-        *reinterpret_cast<Bytes*>(behind + i) = *reinterpret_cast<const Bytes*>(from + p + 1 + i);
-      }
+      MoveFixed<kWidth>(behind, from + p + 1);
     }
     return skew + n;
   }
