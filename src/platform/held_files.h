@@ -39,6 +39,11 @@ enum class FileKind : uint8_t {
   kKeepsNothing,
 };
 
+// A bit for each holder, bit n for the holder of value n.
+inline constexpr uint8_t HolderBit(Holder holder) {
+  return static_cast<uint8_t>(1u << static_cast<uint8_t>(holder));
+}
+
 // Why the output may not be a file so held, as the line on standard error
 // tells it after the file's name: "the output is the input file", "the
 // output is the program's own standard output", ...
@@ -57,8 +62,9 @@ struct HeldFile {
 // `bool Same(const Identity&) const`, true when both are one file (a store
 // by its identity, a terminal when it is the same terminal; the host may
 // take one whose identity it cannot tell for none).  Storage keeps the
-// HeldFile<Identity> entries: FixedStorage where there is no heap, a
-// growing one elsewhere.
+// HeldFile<Identity> entries and finds them: FixedStorage, which walks a
+// fixed array, where there is no heap and few files; an indexed one
+// elsewhere, so that a run of many files pays the same for each.
 template <typename Identity, typename Storage>
 class HeldFiles {
  public:
@@ -75,18 +81,12 @@ class HeldFiles {
 
   // Forgets what a handle held.
   void Release(uint16_t handle) {
-    for (uint32_t i = 0; i < storage_.size();) {
-      if (storage_[i].handle == handle && handle != 0) {
-        storage_.RemoveAt(i);
-      } else {
-        i++;
-      }
-    }
+    if (handle != 0) storage_.RemoveHandle(handle);
   }
 
   // A standard stream as it is now, in the place of the one held before.
   void HoldStandardStream(Holder stream, const Identity& id) {
-    ForgetHolder(stream);
+    storage_.RemoveHolder(stream);
     Hold(id, stream);
   }
   // All three, identity_of(stream) being what the host finds there.  A host
@@ -99,10 +99,10 @@ class HeldFiles {
 
   // Null when an output that is the file id may be created over it; else
   // why not (HeldCause of what holds it, a handle before a standard
-  // stream), and what holds it in *by.
+  // stream: the first in the order of Holder), and what holds it in *by.
   const char* Refusal(const Identity& id, Holder* by = nullptr) const {
     if (id.kind == FileKind::kKeepsNothing) return nullptr;
-    return RefusalAmong(id, by, /*all=*/true);
+    return FirstHolder(storage_.HoldersOf(id), by);
   }
 
   // The same for standard output taken as an output: it is the program's
@@ -111,13 +111,12 @@ class HeldFiles {
   // (an input, standard input) or has written may not be it.
   const char* StandardOutputRefusal(const Identity& id, Holder* by = nullptr) const {
     if (id.kind != FileKind::kStore) return nullptr;
-    return RefusalAmong(id, by, /*all=*/false);
+    const uint8_t itself = HolderBit(Holder::kStandardOutput) | HolderBit(Holder::kStandardError);
+    return FirstHolder(storage_.HoldersOf(id) & static_cast<uint8_t>(~itself), by);
   }
 
   // Forgets everything held.
-  void Clear() {
-    while (storage_.size() > 0) storage_.RemoveAt(storage_.size() - 1);
-  }
+  void Clear() { storage_.Clear(); }
 
  private:
   static bool Holdable(const Identity& id, Holder holder) {
@@ -125,37 +124,23 @@ class HeldFiles {
     return !(holder == Holder::kStandardError && id.kind == FileKind::kTerminal);
   }
 
-  // The first holder that holds id, in the order of Holder: every one
-  // with all, else all but standard output and standard error (which may
-  // be the same file).
-  const char* RefusalAmong(const Identity& id, Holder* by, bool all) const {
-    for (uint8_t h = 0; h < kHolders; h++) {
-      const Holder holder = static_cast<Holder>(h);
-      if (!all && (holder == Holder::kStandardOutput || holder == Holder::kStandardError)) continue;
-      for (uint32_t i = 0; i < storage_.size(); i++) {
-        const Entry& e = storage_[i];
-        if (e.holder != holder || !e.id.Same(id)) continue;
-        if (by != nullptr) *by = e.holder;
-        return HeldCause(e.holder);
-      }
-    }
-    return nullptr;
-  }
-
-  void ForgetHolder(Holder holder) {
-    for (uint32_t i = 0; i < storage_.size();) {
-      if (storage_[i].holder == holder) {
-        storage_.RemoveAt(i);
-      } else {
-        i++;
-      }
-    }
+  // The cause of the first of holders (a bit each) in the order of Holder,
+  // and that holder in *by; null for none.
+  static const char* FirstHolder(uint8_t holders, Holder* by) {
+    if (holders == 0) return nullptr;
+    const Holder first = static_cast<Holder>(__builtin_ctz(holders));
+    if (by != nullptr) *by = first;
+    return HeldCause(first);
   }
 
   Storage storage_;
 };
 
-// Entries in a fixed array, for a host without a heap.
+
+// What a storage of held files does, here by walking a fixed array, for a
+// host without a heap: it adds an entry (false when full), removes those
+// of a handle or of a holder, tells the holders of the entries that are
+// one file with an identity (a bit each, HolderBit), and forgets all.
 template <typename Entry, uint32_t kCapacity>
 class FixedStorage {
  public:
@@ -164,12 +149,36 @@ class FixedStorage {
     entries_[count_++] = e;
     return true;
   }
-  uint32_t size() const { return count_; }
-  const Entry& operator[](uint32_t i) const { return entries_[i]; }
-  // The order of the others does not matter: the last takes its place.
-  void RemoveAt(uint32_t i) { entries_[i] = entries_[--count_]; }
+  void RemoveHandle(uint16_t handle) {
+    RemoveIf([handle](const Entry& e) { return e.handle == handle; });
+  }
+  void RemoveHolder(Holder holder) {
+    RemoveIf([holder](const Entry& e) { return e.holder == holder; });
+  }
+  template <typename Identity>
+  uint8_t HoldersOf(const Identity& id) const {
+    uint8_t holders = 0;
+    for (uint32_t i = 0; i < count_; i++) {
+      if (entries_[i].id.Same(id)) holders |= HolderBit(entries_[i].holder);
+    }
+    return holders;
+  }
+  void Clear() { count_ = 0; }
 
  private:
+  // The order of the others does not matter: the last takes the place of
+  // one removed.
+  template <typename Test>
+  void RemoveIf(Test test) {
+    for (uint32_t i = 0; i < count_;) {
+      if (test(entries_[i])) {
+        entries_[i] = entries_[--count_];
+      } else {
+        i++;
+      }
+    }
+  }
+
   Entry entries_[kCapacity];
   uint32_t count_ = 0;
 };

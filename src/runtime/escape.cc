@@ -17,10 +17,10 @@ constexpr ClassTable MakeTable(Escaping escaping) {
   ClassTable t{};
   for (unsigned b = 0; b < 256; b++) {
     uint8_t c = kAsItStands;
-    if (escaping == kEscapePpl && b == '"') c = kDoubled;
+    if (escaping == kEscapePpl && b == kPplQuote) c = kDoubled;
     if (escaping == kEscapePascal) {
-      if (b == '\'') c = kDoubled;
-      if (b < 0x20 || b == 0x7F) c = kCode;
+      if (b == kPascalQuote) c = kDoubled;
+      if (IsControlCode(static_cast<uint8_t>(b))) c = kCode;
     }
     t.of[b] = c;
   }
@@ -30,7 +30,7 @@ constexpr ClassTable MakeTable(Escaping escaping) {
 constexpr ClassTable kTables[] = {MakeTable(kEscapeNone), MakeTable(kEscapePpl),
                                   MakeTable(kEscapePascal)};
 
-constexpr uint8_t kQuote = '\'';
+constexpr uint8_t kQuote = kPascalQuote;
 
 }  // namespace
 

@@ -7,6 +7,8 @@
 
 #include <stdint.h>
 
+#include "runtime/line_scan.h"
+
 enum Escaping : uint8_t {
   // Every byte as it stands: the interactive program's output, -U, --raw.
   kEscapeNone,
@@ -17,6 +19,14 @@ enum Escaping : uint8_t {
   // again behind it: it's<ESC>[0m gives it''s'#27'[0m.
   kEscapePascal,
 };
+
+// The bytes the tables are made of.  Pascal: a control code is 00h to 1Fh
+// or 7Fh, and ' is doubled; PPL: " is doubled.
+inline constexpr uint8_t kPascalQuote = '\'';
+inline constexpr uint8_t kPplQuote = '"';
+inline constexpr uint8_t kFirstPrintable = 0x20;
+inline constexpr uint8_t kDelete = 0x7F;
+constexpr bool IsControlCode(uint8_t b) { return b < kFirstPrintable || b == kDelete; }
 
 // The most bytes that n characters become, the closing of the quotes
 // included.
@@ -33,5 +43,120 @@ bool NeedsEscape(const uint8_t* from, uint32_t n, Escaping escaping);
 uint8_t* WriteEscaped(uint8_t* to, const uint8_t* from, uint32_t n, Escaping escaping,
                       bool* outside);
 uint8_t* EndEscaped(uint8_t* to, bool* outside);
+
+namespace escape_detail {
+
+using line_scan_detail::BitsOf;
+using line_scan_detail::kFixedMove;
+using line_scan_detail::Unit;
+
+// A bit for each byte of a vector that needs escaping, byte i as bit i.
+template <unsigned kWidth, Escaping kEscaping>
+[[gnu::always_inline]] inline uint32_t NeedyBits(const typename Unit<kWidth>::Type& b) {
+  using Bytes = typename Unit<kWidth>::Type;
+  static_assert(kFirstPrintable == 0x20, "a control code has its top three bits clear");
+  if constexpr (kEscaping == kEscapePpl) {
+    return BitsOf(reinterpret_cast<Bytes>(b == static_cast<char>(kPplQuote)));
+  } else {
+    return BitsOf(reinterpret_cast<Bytes>(((b & static_cast<char>(0xE0)) == 0) |
+                                          (b == static_cast<char>(kPascalQuote)) |
+                                          (b == static_cast<char>(kDelete))));
+  }
+}
+
+// Writes the needy byte at from[p] of a line of n bytes at to, in the
+// place of its copy there, and returns the end of what it wrote.  A control
+// code closes the quotes before it unless a control code comes right
+// before it, and opens them again behind it unless one comes right behind
+// it: the bytes that WriteEscaped and EndEscaped write for it.
+template <Escaping kEscaping>
+[[gnu::always_inline]] inline uint8_t* PutNeedy(uint8_t* to, const uint8_t* from, uint32_t p,
+                                                uint32_t n) {
+  const uint8_t b = from[p];
+  if (kEscaping == kEscapePpl || b == kPascalQuote) {
+    const uint16_t twice = static_cast<uint16_t>(b * 0x0101u);
+    __builtin_memcpy(to, &twice, 2);
+    return to + 2;
+  }
+  if (p == 0 || !IsControlCode(from[p - 1])) *to++ = kPascalQuote;
+  *to++ = '#';
+  if (b >= 100) *to++ = static_cast<uint8_t>('0' + b / 100);
+  if (b >= 10) *to++ = static_cast<uint8_t>('0' + b / 10 % 10);
+  *to++ = static_cast<uint8_t>('0' + b % 10);
+  if (p + 1 == n || !IsControlCode(from[p + 1])) *to++ = kPascalQuote;
+  return to;
+}
+
+// Moves the kFixedMove - kAt bytes at from + kAt to to + kAt, a vector at
+// a time, with no loop.
+template <unsigned kWidth, uint32_t kAt = 0>
+[[gnu::always_inline]] inline void MoveFixed(uint8_t* to, const uint8_t* from) {
+  using Bytes = typename Unit<kWidth>::Type;
+  *reinterpret_cast<Bytes*>(to + kAt) = *reinterpret_cast<const Bytes*>(from + kAt);
+  if constexpr (kAt + kWidth < kFixedMove) MoveFixed<kWidth, kAt + kWidth>(to, from);
+}
+
+}  // namespace escape_detail
+
+// The n bytes of a line at from, escaped, the quotes opened again at its
+// end: what WriteEscaped and EndEscaped write, as moves of kWidth bytes.
+// A line of up to kFixedMove bytes is moved as line_scan_detail::MoveLine
+// moves it, its needy bytes found on the way: one test more for a line
+// that has none, and for each needy byte a move of the kFixedMove bytes
+// behind it.  A longer line goes a vector at a time, a needy byte costing
+// a move of the vector behind it.  Up to n + kFixedMove bytes at from may
+// be read, and up to EscapedMost(n) + kFixedMove bytes at to written.
+template <unsigned kWidth, Escaping kEscaping>
+[[gnu::always_inline]] inline uint8_t* EscapeLine(uint8_t* to, const uint8_t* from, uint32_t n) {
+  using namespace escape_detail;
+  using Bytes = typename Unit<kWidth>::Type;
+  static_assert(kFixedMove % kWidth == 0 && kFixedMove <= 128 && kFixedMove > 64, "two words");
+  uint8_t* skew = to;  // from[i] goes to skew + i until the next needy byte
+  if (n <= kFixedMove) [[likely]] {
+    // The needy bytes as bits, the first 64 and the rest.
+    uint64_t low = 0, high = 0;
+#pragma GCC unroll 8
+    for (uint32_t i = 0; i < kFixedMove; i += kWidth) {
+      const Bytes b = *reinterpret_cast<const Bytes*>(from + i);
+      *reinterpret_cast<Bytes*>(to + i) = b;
+      const uint64_t bits = NeedyBits<kWidth, kEscaping>(b);
+      if (i < 64) {
+        low |= bits << i;
+      } else {
+        high |= bits << (i - 64);
+      }
+    }
+    low &= n >= 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
+    high &= n >= 64 ? (uint64_t{1} << (n - 64)) - 1 : 0;
+    while ((low | high) != 0) {
+      uint32_t p;
+      if (low != 0) {
+        p = static_cast<uint32_t>(__builtin_ctzll(low));
+        low &= low - 1;
+      } else {
+        p = 64 + static_cast<uint32_t>(__builtin_ctzll(high));
+        high &= high - 1;
+      }
+      uint8_t* const behind = PutNeedy<kEscaping>(skew + p, from, p, n);
+      skew = behind - (p + 1);
+      MoveFixed<kWidth>(behind, from + p + 1);
+    }
+    return skew + n;
+  }
+  for (uint32_t base = 0; base < n; base += kWidth) {
+    const Bytes b = *reinterpret_cast<const Bytes*>(from + base);
+    *reinterpret_cast<Bytes*>(skew + base) = b;
+    uint32_t needy = NeedyBits<kWidth, kEscaping>(b);
+    if (n - base < kWidth) needy &= (uint32_t{1} << (n - base)) - 1;
+    while (needy != 0) {
+      const uint32_t p = base + static_cast<uint32_t>(__builtin_ctz(needy));
+      needy &= needy - 1;
+      uint8_t* const behind = PutNeedy<kEscaping>(skew + p, from, p, n);
+      skew = behind - (p + 1);
+      *reinterpret_cast<Bytes*>(behind) = *reinterpret_cast<const Bytes*>(from + p + 1);
+    }
+  }
+  return skew + n;
+}
 
 #endif  // LINDRA_RUNTIME_ESCAPE_H_

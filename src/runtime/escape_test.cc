@@ -84,6 +84,110 @@ TEST(EscapeTest, FindsAByteThatNeedsEscapingAtEveryPlace) {
   }
 }
 
+// The conversion's escaping in whole vectors, of either width.
+using LineEscaper = uint8_t* (*)(uint8_t*, const uint8_t*, uint32_t);
+
+template <Escaping kEscaping>
+uint8_t* EscapeLine16(uint8_t* to, const uint8_t* from, uint32_t n) {
+  return EscapeLine<16, kEscaping>(to, from, n);
+}
+#if defined(__x86_64__)
+template <Escaping kEscaping>
+[[gnu::target("avx2")]] uint8_t* EscapeLine32(uint8_t* to, const uint8_t* from, uint32_t n) {
+  return EscapeLine<32, kEscaping>(to, from, n);
+}
+#endif
+
+struct EscaperCase {
+  const char* name;
+  Escaping escaping;
+  LineEscaper escape;
+};
+
+std::vector<EscaperCase> Escapers() {
+  std::vector<EscaperCase> escapers = {
+      {"PPL, 16", kEscapePpl, EscapeLine16<kEscapePpl>},
+      {"Pascal, 16", kEscapePascal, EscapeLine16<kEscapePascal>},
+  };
+#if defined(__x86_64__)
+  if (__builtin_cpu_supports("avx2")) {
+    escapers.push_back({"PPL, 32", kEscapePpl, EscapeLine32<kEscapePpl>});
+    escapers.push_back({"Pascal, 32", kEscapePascal, EscapeLine32<kEscapePascal>});
+  }
+#endif
+  return escapers;
+}
+
+// The line escaped in whole vectors, read from a buffer whose bytes past it
+// need escaping themselves, into one that holds other bytes: whatever the
+// moves read and write past the line, the bytes up to the end it returns
+// are what WriteEscaped writes.
+std::string EscapeInVectors(const EscaperCase& e, const std::string& line) {
+  std::string in = line + std::string(128 + 16, '\'') + std::string(128, '\x1b');
+  for (size_t i = line.size(); i < in.size(); i += 3) in[i] = '"';
+  std::vector<uint8_t> out(EscapedMost(static_cast<uint32_t>(line.size())) + 256, 0xEE);
+  const uint8_t* end = e.escape(out.data(), reinterpret_cast<const uint8_t*>(in.data()),
+                                static_cast<uint32_t>(line.size()));
+  EXPECT_LE(static_cast<size_t>(end - out.data()), EscapedMost(static_cast<uint32_t>(line.size())));
+  return std::string(reinterpret_cast<const char*>(out.data()), end - out.data());
+}
+
+// Needy bytes first and last, on both sides of every edge of a vector and
+// of the fixed move, together and apart, in lines up to the 255 that a
+// line keeps.
+TEST(EscapeTest, EscapesInVectorsAsByteByByte) {
+  const std::string kNeedy[] = {"'",    "\"",       "\x1b",  "\x7f",  std::string(1, '\0'),
+                                "\x1f", "\x01\x02", "'\x1b", "\x1b'", "\"\"",
+                                "''"};
+  const uint32_t kLengths[] = {0,  1,  2,  15, 16,  17,  31,  32,  33,  63, 64,
+                               65, 95, 96, 97, 127, 128, 129, 200, 254, 255};
+  for (const EscaperCase& e : Escapers()) {
+    for (const uint32_t n : kLengths) {
+      const std::string plain = std::string(n, 'x');
+      ASSERT_EQ(EscapeInVectors(e, plain), Escape(plain, e.escaping)) << e.name << ", " << n;
+      for (const std::string& needy : kNeedy) {
+        for (uint32_t at = 0; at + needy.size() <= n; at++) {
+          std::string line = plain;
+          line.replace(at, needy.size(), needy);
+          ASSERT_EQ(EscapeInVectors(e, line), Escape(line, e.escaping))
+              << e.name << ", line of " << n << ", " << int(needy[0]) << " at " << at;
+          // And another needy byte far behind or ahead of it.
+          line[(at + 37) % n] = needy[0];
+          ASSERT_EQ(EscapeInVectors(e, line), Escape(line, e.escaping))
+              << e.name << ", line of " << n << ", two at " << at;
+        }
+      }
+    }
+  }
+}
+
+// Lines of random bytes of every value, some nearly all needy.
+TEST(EscapeTest, EscapesRandomLinesInVectorsAsByteByByte) {
+  uint32_t seed = 1996;
+  auto next = [&seed] {
+    seed = seed * 1103515245 + 12345;
+    return seed >> 16;
+  };
+  for (const EscaperCase& e : Escapers()) {
+    for (int round = 0; round < 3000; round++) {
+      const uint32_t n = next() % 256;
+      const uint32_t needy_share = next() % 4;  // none, few, many, all
+      std::string line;
+      for (uint32_t i = 0; i < n; i++) {
+        const uint32_t r = next() % 16;
+        if (needy_share == 0 || r >= needy_share * 5) {
+          line += static_cast<char>(0x20 + next() % 0x5F);  // printable, quotes aside below
+          if (line.back() == '\'' || line.back() == '"') line.back() = 'q';
+        } else {
+          line += static_cast<char>(next() % 256);
+        }
+      }
+      ASSERT_EQ(EscapeInVectors(e, line), Escape(line, e.escaping))
+          << e.name << ", round " << round;
+    }
+  }
+}
+
 // A pending write of the quotes outside goes across pieces of a line.
 TEST(EscapeTest, ALineMayGoInPieces) {
   const std::string line = "ab\x1b\x1b'c\x01";

@@ -175,9 +175,9 @@ uint32_t FindLineEnds(const uint8_t* buffer, uint32_t end, uint8_t mark, uint32_
 
 unsigned VectorWidth() { return HasAvx2() ? 32 : 16; }
 
-// ---- From a place on: the search of a small buffer --------------------------
+// ---- From a place on: the search of a buffer ------------------------------
 
-namespace {
+namespace line_scan_detail {
 
 // A machine word, for looking at several bytes at once.
 using Word = uintptr_t;
@@ -189,11 +189,21 @@ constexpr Word kWordOnes = static_cast<Word>(~Word{0}) / 0xFF;  // 01h in every 
 constexpr Word kHighBits = kWordOnes << 7;                      // 80h in every byte
 
 // 80h in the bytes of w that are below n (n at most 80h), and possibly in
-// bytes above the first of them; the lowest one is always right.
+// bytes above the first of them; the lowest one is always right, and none
+// is set when no byte is.
 constexpr Word BytesBelow(Word w, uint8_t n) { return (w - kWordOnes * n) & ~w & kHighBits; }
 
 // The same for the bytes equal to b.
 constexpr Word BytesEqual(Word w, uint8_t b) { return BytesBelow(w ^ (kWordOnes * b), 1); }
+
+// Some of the bytes of w that may end a line, in one step more than a test
+// for control codes: with bits 3 and 4 flipped, CR (0Dh), LF (0Ah) and
+// Ctrl-Z (1Ah) are below 16h, and so are only 08h-0Dh and 10h-1Fh.  NULs,
+// the other control codes, text and the upper half never pass, so that
+// the exact test runs only where a line end may be.
+constexpr Word MayEndLines(Word w) { return BytesBelow(w ^ (kWordOnes * 0x18), 0x16); }
+static_assert((kCr ^ 0x18) < 0x16 && (kLf ^ 0x18) < 0x16 && (kCtrlZ ^ 0x18) < 0x16,
+              "the line ends pass");
 
 // The place of the lowest marked byte of a word.
 unsigned LowestByte(Word marks) {
@@ -204,19 +214,20 @@ unsigned LowestByte(Word marks) {
   }
 }
 
-}  // namespace
-
-// 16 bytes at a time.  Text holds few control characters, so the bytes are
-// first tested for any below 20h, and only then for the two.
-uint32_t FindLineEnd(const uint8_t* buffer, uint32_t from, uint32_t end, uint8_t mark) {
+// 16 bytes at a time, a machine word at a time: first whether any may end
+// a line, then which does.  kAny: CR, LF and Ctrl-Z; else mark and Ctrl-Z.
+template <bool kAny>
+uint32_t FindPortable(const uint8_t* buffer, uint32_t from, uint32_t end, uint8_t mark) {
   for (uint32_t i = from; i < end; i += kChunk) {
     Word words[kWordsPerChunk];
     __builtin_memcpy(words, buffer + i, kChunk);
-    Word below = 0;
-    for (Word w : words) below |= BytesBelow(w, 0x20);
-    if (below == 0) continue;
+    Word maybe = 0;
+    for (Word w : words) maybe |= MayEndLines(w);
+    if (maybe == 0) [[likely]]
+      continue;
     for (unsigned k = 0; k < kWordsPerChunk; k++) {
-      const Word marks = BytesEqual(words[k], mark) | BytesEqual(words[k], kCtrlZ);
+      Word marks = BytesEqual(words[k], mark) | BytesEqual(words[k], kCtrlZ);
+      if (kAny) marks |= BytesEqual(words[k], kLf);
       if (marks != 0) {
         const uint32_t at = i + k * sizeof(Word) + LowestByte(marks);
         return at < end ? at : end;
@@ -226,8 +237,102 @@ uint32_t FindLineEnd(const uint8_t* buffer, uint32_t from, uint32_t end, uint8_t
   return end;
 }
 
-uint32_t FindFirstLineEnd(const uint8_t* buffer, uint32_t from, uint32_t end) {
-  uint32_t i = from;
-  while (i < end && buffer[i] != kCr && buffer[i] != kLf && buffer[i] != kCtrlZ) i++;
-  return i;
+uint32_t FindLineEndPortable(const uint8_t* buffer, uint32_t from, uint32_t end, uint8_t mark) {
+  return FindPortable<false>(buffer, from, end, mark);
 }
+
+uint32_t FindFirstLineEndPortable(const uint8_t* buffer, uint32_t from, uint32_t end) {
+  return FindPortable<true>(buffer, from, end, kCr);
+}
+
+#if defined(__x86_64__)
+
+// 64 bytes at a time in the vector unit: whether any byte is a line end,
+// then where the first is.
+template <unsigned kWidth, bool kAny, uint32_t (*kBitsOf)(typename Unit<kWidth>::Type)>
+[[gnu::always_inline]] inline uint32_t FindVector(const uint8_t* buffer, uint32_t from,
+                                                  uint32_t end, uint8_t mark) {
+  using Bytes = typename Unit<kWidth>::Type;
+  constexpr unsigned kGroup = 64;
+  constexpr unsigned kVectors = kGroup / kWidth;
+  for (uint32_t i = from; i < end; i += kGroup) {
+    Bytes hits[kVectors];
+    Bytes any = {};
+#pragma GCC unroll 4
+    for (unsigned k = 0; k < kVectors; k++) {
+      const Bytes b = *reinterpret_cast<const Bytes*>(buffer + i + kWidth * k);
+      if (kAny) {
+        // LF and Ctrl-Z differ only in bit 4.
+        hits[k] = reinterpret_cast<Bytes>(((b | 0x10) == static_cast<char>(kCtrlZ)) |
+                                          (b == static_cast<char>(kCr)));
+      } else {
+        hits[k] = reinterpret_cast<Bytes>((b == static_cast<char>(mark)) |
+                                          (b == static_cast<char>(kCtrlZ)));
+      }
+      any |= hits[k];
+    }
+    if (kBitsOf(any) == 0) [[likely]]
+      continue;
+    uint64_t marks = 0;
+#pragma GCC unroll 4
+    for (unsigned k = 0; k < kVectors; k++) marks |= uint64_t{kBitsOf(hits[k])} << (kWidth * k);
+    const uint32_t at = i + static_cast<uint32_t>(__builtin_ctzll(marks));
+    return at < end ? at : end;
+  }
+  return end;
+}
+
+uint32_t FindLineEndSse2(const uint8_t* buffer, uint32_t from, uint32_t end, uint8_t mark) {
+  return FindVector<16, false, BitsOf>(buffer, from, end, mark);
+}
+uint32_t FindFirstLineEndSse2(const uint8_t* buffer, uint32_t from, uint32_t end) {
+  return FindVector<16, true, BitsOf>(buffer, from, end, kCr);
+}
+[[gnu::target("avx2")]] uint32_t FindLineEndAvx2(const uint8_t* buffer, uint32_t from, uint32_t end,
+                                                 uint8_t mark) {
+  return FindVector<32, false, BitsOf>(buffer, from, end, mark);
+}
+[[gnu::target("avx2")]] uint32_t FindFirstLineEndAvx2(const uint8_t* buffer, uint32_t from,
+                                                      uint32_t end) {
+  return FindVector<32, true, BitsOf>(buffer, from, end, kCr);
+}
+
+#endif
+
+}  // namespace line_scan_detail
+
+#if defined(__x86_64__)
+
+namespace {
+
+using FindLineEndFunction = uint32_t (*)(const uint8_t*, uint32_t, uint32_t, uint8_t);
+using FindFirstLineEndFunction = uint32_t (*)(const uint8_t*, uint32_t, uint32_t);
+
+}  // namespace
+
+// The searches for this processor, chosen on the first call.
+uint32_t FindLineEnd(const uint8_t* buffer, uint32_t from, uint32_t end, uint8_t mark) {
+  static const FindLineEndFunction find = line_scan_detail::HasAvx2()
+                                              ? line_scan_detail::FindLineEndAvx2
+                                              : line_scan_detail::FindLineEndSse2;
+  return find(buffer, from, end, mark);
+}
+
+uint32_t FindFirstLineEnd(const uint8_t* buffer, uint32_t from, uint32_t end) {
+  static const FindFirstLineEndFunction find = line_scan_detail::HasAvx2()
+                                                   ? line_scan_detail::FindFirstLineEndAvx2
+                                                   : line_scan_detail::FindFirstLineEndSse2;
+  return find(buffer, from, end);
+}
+
+#else
+
+uint32_t FindLineEnd(const uint8_t* buffer, uint32_t from, uint32_t end, uint8_t mark) {
+  return line_scan_detail::FindLineEndPortable(buffer, from, end, mark);
+}
+
+uint32_t FindFirstLineEnd(const uint8_t* buffer, uint32_t from, uint32_t end) {
+  return line_scan_detail::FindFirstLineEndPortable(buffer, from, end);
+}
+
+#endif

@@ -89,11 +89,14 @@ inline constexpr uint32_t kScanSlack = 128;
 uint32_t FindLineEnds(const uint8_t* buffer, uint32_t end, uint8_t mark, uint32_t* at);
 
 // The place of the first line end (mark, or Ctrl-Z) at or after from among
-// the end bytes of buffer, or end; buffer holds 16 bytes past end.
+// the end bytes of buffer, or end; buffer holds kScanSlack bytes past end
+// (their values do not count).  As fast on any byte value as on text: NULs,
+// control codes and bytes above 7Fh cost what letters cost.
 uint32_t FindLineEnd(const uint8_t* buffer, uint32_t from, uint32_t end, uint8_t mark);
 
 // The place of the first CR, LF or Ctrl-Z at or after from among the end
-// bytes of buffer, or end: what decides kLinesDetect.
+// bytes of buffer, or end: what decides kLinesDetect, and whether a block
+// holds a line end by any rule.  buffer holds kScanSlack bytes past end.
 uint32_t FindFirstLineEnd(const uint8_t* buffer, uint32_t from, uint32_t end);
 
 // ---- Copies ------------------------------------------------------------------
@@ -111,6 +114,30 @@ template <unsigned kWidth>
 struct Unit {
   typedef char Type __attribute__((vector_size(kWidth), aligned(1), may_alias));
 };
+
+// The top bit of each byte of a vector, byte i as bit i: a bit for each
+// byte that a comparison found.
+[[gnu::always_inline]] inline uint32_t BitsOf(Unit<16>::Type v) {
+#if defined(__SSE2__)
+  return static_cast<uint16_t>(__builtin_ia32_pmovmskb128(v));
+#else
+  uint64_t half[2];
+  __builtin_memcpy(half, &v, sizeof half);
+  uint32_t bits = 0;
+  for (unsigned k = 0; k < 2; k++) {
+    // The top bits of the eight bytes gathered into the top byte.
+    const uint64_t top = (half[k] >> 7) & 0x0101010101010101ull;
+    bits |= static_cast<uint32_t>((top * 0x0102040810204080ull) >> 56) << (8 * k);
+  }
+  return bits;
+#endif
+}
+
+#if defined(__x86_64__)
+[[gnu::target("avx2")]] inline uint32_t BitsOf(Unit<32>::Type v) {
+  return static_cast<uint32_t>(__builtin_ia32_pmovmskb256(v));
+}
+#endif
 
 // Copies n bytes as moves of kWidth bytes from the start: up to kWidth - 1
 // bytes behind them may be read and written, and at least kWidth are.
@@ -137,7 +164,8 @@ inline constexpr uint32_t kFixedMove = 96;
 template <unsigned kWidth>
 [[gnu::always_inline]] inline uint8_t* MoveLine(uint8_t* to, const uint8_t* from, uint32_t n) {
   static_assert(kFixedMove % kWidth == 0, "whole moves");
-  if (n > kFixedMove) [[unlikely]] return Move<kWidth>(to, from, n);
+  if (n > kFixedMove) [[unlikely]]
+    return Move<kWidth>(to, from, n);
   using Bytes = typename Unit<kWidth>::Type;
 #pragma GCC unroll 8
   for (uint32_t i = 0; i < kFixedMove; i += kWidth) {

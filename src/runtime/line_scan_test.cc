@@ -13,6 +13,14 @@ uint32_t FindLineEndsSse2(const uint8_t* buffer, uint32_t end, uint8_t mark, uin
 #if defined(__x86_64__)
 uint32_t FindLineEndsAvx2(const uint8_t* buffer, uint32_t end, uint8_t mark, uint32_t* at);
 #endif
+uint32_t FindLineEndPortable(const uint8_t* buffer, uint32_t from, uint32_t end, uint8_t mark);
+uint32_t FindFirstLineEndPortable(const uint8_t* buffer, uint32_t from, uint32_t end);
+#if defined(__x86_64__)
+uint32_t FindLineEndSse2(const uint8_t* buffer, uint32_t from, uint32_t end, uint8_t mark);
+uint32_t FindFirstLineEndSse2(const uint8_t* buffer, uint32_t from, uint32_t end);
+uint32_t FindLineEndAvx2(const uint8_t* buffer, uint32_t from, uint32_t end, uint8_t mark);
+uint32_t FindFirstLineEndAvx2(const uint8_t* buffer, uint32_t from, uint32_t end);
+#endif
 bool HasAvx2();
 }  // namespace line_scan_detail
 
@@ -155,6 +163,110 @@ TEST(LineScanTest, FindsTheNextLineEndFromEveryPlace) {
           const uint32_t want = from <= i ? i : length;
           ASSERT_EQ(FindLineEnd(block.data(), from, length, static_cast<uint8_t>(mark)), want)
               << "length " << length << ", end at " << i << ", from " << from;
+        }
+      }
+    }
+  }
+}
+
+using Search = uint32_t (*)(const uint8_t*, uint32_t, uint32_t, uint8_t);
+
+struct SearchCase {
+  const char* name;
+  Search find;
+  bool any;  // CR, LF and Ctrl-Z, whatever the mark
+};
+
+uint32_t FirstLineEnd(const uint8_t* buffer, uint32_t from, uint32_t end, uint8_t) {
+  return FindFirstLineEnd(buffer, from, end);
+}
+uint32_t FirstLineEndPortable(const uint8_t* buffer, uint32_t from, uint32_t end, uint8_t) {
+  return line_scan_detail::FindFirstLineEndPortable(buffer, from, end);
+}
+#if defined(__x86_64__)
+uint32_t FirstLineEndSse2(const uint8_t* buffer, uint32_t from, uint32_t end, uint8_t) {
+  return line_scan_detail::FindFirstLineEndSse2(buffer, from, end);
+}
+uint32_t FirstLineEndAvx2(const uint8_t* buffer, uint32_t from, uint32_t end, uint8_t) {
+  return line_scan_detail::FindFirstLineEndAvx2(buffer, from, end);
+}
+#endif
+
+// Every search from a place that this processor can run, and the ones
+// chosen for it.
+std::vector<SearchCase> Searches() {
+  std::vector<SearchCase> searches = {
+      {"chosen", FindLineEnd, false},
+      {"portable", line_scan_detail::FindLineEndPortable, false},
+      {"chosen, any rule", FirstLineEnd, true},
+      {"portable, any rule", FirstLineEndPortable, true},
+  };
+#if defined(__x86_64__)
+  searches.push_back({"sse2", line_scan_detail::FindLineEndSse2, false});
+  searches.push_back({"sse2, any rule", FirstLineEndSse2, true});
+  if (line_scan_detail::HasAvx2()) {
+    searches.push_back({"avx2", line_scan_detail::FindLineEndAvx2, false});
+    searches.push_back({"avx2, any rule", FirstLineEndAvx2, true});
+  }
+#endif
+  return searches;
+}
+
+// The first line end at or after from, a byte at a time.
+uint32_t ModelSearch(const std::string& bytes, uint32_t from, uint32_t end, uint8_t mark,
+                     bool any) {
+  for (uint32_t i = from; i < end; i++) {
+    const uint8_t b = static_cast<uint8_t>(bytes[i]);
+    if (b == mark || b == kCtrlZ || (any && (b == kCr || b == kLf))) return i;
+  }
+  return end;
+}
+
+// Each search over a text of one byte value, every value: none is a line
+// end but CR, LF (by its rule) and Ctrl-Z, and a line end at any place of
+// the groups of 64 bytes that the vector searches take, from any place and
+// to any end, is found, whatever lies past the end.
+TEST(LineScanTest, FindsTheNextLineEndInTextOfEveryByteValue) {
+  for (const SearchCase& s : Searches()) {
+    for (int value = 0; value < 256; value++) {
+      const auto v = static_cast<char>(value);
+      for (const char mark : {'\r', '\n'}) {
+        std::string plain(200, v);
+        Block block(plain);
+        for (uint32_t from : {0u, 1u, 15u, 31u, 63u, 64u, 65u}) {
+          for (uint32_t end = from; end <= 200; end += 7) {
+            ASSERT_EQ(s.find(block.data(), from, end, static_cast<uint8_t>(mark)),
+                      ModelSearch(plain, from, end, static_cast<uint8_t>(mark), s.any))
+                << s.name << ", byte " << value << ", from " << from << " to " << end;
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(LineScanTest, FindsALineEndAtEveryPlaceOfTheVectorsAmongAnyBytes) {
+  const char kFill[] = {'\0', '\x01', '\x09', '\x0b', '\x0c', '\x0e', '\x19', '\x1b', '\x1d',
+                        ' ',  'a',    '\x7f', '\x80', '\x8a', '\x8d', '\x9a', '\xff'};
+  const char kEnds[] = {'\r', '\n', '\x1a'};
+  for (const SearchCase& s : Searches()) {
+    for (const char fill : kFill) {
+      for (const char mark : {'\r', '\n'}) {
+        for (const char at_end : kEnds) {
+          for (uint32_t at = 0; at < 140; at++) {
+            std::string bytes(150, fill);
+            bytes[at] = at_end;
+            Block block(bytes);
+            for (uint32_t from : {0u, at > 0 ? at - 1 : 0u, at, at + 1}) {
+              for (uint32_t end : {at, at + 1, at + 2, 150u}) {
+                if (end < from) continue;
+                ASSERT_EQ(s.find(block.data(), from, end, static_cast<uint8_t>(mark)),
+                          ModelSearch(bytes, from, end, static_cast<uint8_t>(mark), s.any))
+                    << s.name << ", fill " << int(static_cast<uint8_t>(fill)) << ", end byte "
+                    << int(at_end) << " at " << at << ", from " << from << " to " << end;
+              }
+            }
+          }
         }
       }
     }

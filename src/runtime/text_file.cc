@@ -13,9 +13,11 @@ bool EndsDosLine(uint8_t b) { return b == kCr || b == kCtrlZ; }
 
 // Notes the LFs of the block just read for as long as no CR or Ctrl-Z has
 // come: after that a file is no Unix text file, and a block costs one test.
-void NoteLoneLfs(TextFile& f) {
+// True when it looked and found that the block holds no CR or Ctrl-Z, so
+// that no line ends in it by the DOS rule.
+bool NoteLoneLfs(TextFile& f) {
   ReadNotes& notes = f.notes;
-  if (notes.ended) return;
+  if (notes.ended) return false;
   BufferIndex i = f.pos;
   for (; i < f.end && notes.bytes_before + i < kMaxLine; i++) {
     const uint8_t b = f.buffer[i];
@@ -26,16 +28,20 @@ void NoteLoneLfs(TextFile& f) {
     }
   }
   // Past the first 255 bytes only the first CR or Ctrl-Z counts, and
-  // whether an LF comes before it.
-  const uint32_t stop = FindLineEnd(f.buffer, i, f.end, kCr);
-  if (!notes.lf_seen && FindLineEnd(f.buffer, i, stop, kLf) < stop) notes.lf_seen = true;
+  // whether an LF comes before it: one pass to the first of the three.
+  uint32_t stop = FindFirstLineEnd(f.buffer, i, f.end);
+  if (stop < f.end && f.buffer[stop] == kLf) {
+    notes.lf_seen = true;
+    stop = FindLineEnd(f.buffer, stop, f.end, kCr);
+  }
   if (stop < f.end) {
     notes.ended = true;
     notes.cr_seen = f.buffer[stop] == kCr;
-    return;
+    return false;
   }
   const uint32_t before = notes.bytes_before + f.end;
   notes.bytes_before = static_cast<uint16_t>(before < kMaxLine ? before : kMaxLine);
+  return true;
 }
 
 // Refills an empty read buffer; false at the end of the file or on failure.
@@ -56,11 +62,16 @@ bool Refill(TextFile& f) {
       return false;
     }
     f.fetched += f.end;
+    // Whether the block is known to hold no line end at all, as a line of
+    // NULs or of any bytes but the three may go on for gigabytes: then no
+    // pass looks for them again.
+    bool none = false;
     if (f.rule == kLinesDetect) {
       const uint32_t at = FindFirstLineEnd(f.buffer, 0, f.end);
       if (at < f.end) f.rule = f.buffer[at] == kLf ? kLinesUnix : kLinesDos;
+      none = at == f.end;
     }
-    if (f.rule == kLinesDos) NoteLoneLfs(f);
+    if (f.rule == kLinesDos && NoteLoneLfs(f)) none = true;
     if (f.lf_pending) {
       f.lf_pending = false;
       if (f.buffer[0] == kLf) f.pos = 1;
@@ -68,8 +79,13 @@ bool Refill(TextFile& f) {
     if (f.pos == f.end) continue;
     if (kFileLineEnds && f.size >= kLineEndsFrom) {
       if constexpr (kFileLineEnds) {
-        f.stop =
-            static_cast<BufferIndex>(FindLineEnds(f.buffer, f.end, LineMark(f.rule), f.ends.at));
+        if (none) {
+          f.ends.at[0] = kPastAny;
+          f.stop = f.end;
+        } else {
+          f.stop =
+              static_cast<BufferIndex>(FindLineEnds(f.buffer, f.end, LineMark(f.rule), f.ends.at));
+        }
       }
       f.next_end = 0;
       f.ends_known = true;
@@ -189,15 +205,14 @@ uint8_t TakeLine(TextFile& f, uint8_t* text) {
 // ---- Converting lines -----------------------------------------------------------
 
 // The line's text of n bytes at from, escaped or not, into the output's
-// buffer, as moves of kWidth bytes where it needs no escaping.
+// buffer, as moves of kWidth bytes.
 template <unsigned kWidth, Escaping kEscaping>
 [[gnu::always_inline]] inline uint8_t* PutText(uint8_t* to, const uint8_t* from, uint32_t n) {
-  if (kEscaping == kEscapeNone || !NeedsEscape(from, n, kEscaping)) [[likely]] {
+  if constexpr (kEscaping == kEscapeNone) {
     return line_scan_detail::MoveLine<kWidth>(to, from, n);
+  } else {
+    return EscapeLine<kWidth, kEscaping>(to, from, n);
   }
-  bool outside = false;
-  to = WriteEscaped(to, from, n, kEscaping, &outside);
-  return EndEscaped(to, &outside);
 }
 
 // The lines of the block whose end is known, lies before its first Ctrl-Z

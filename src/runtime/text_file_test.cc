@@ -426,6 +426,12 @@ TEST_P(TextFileTest, NotesUnixLineEndsAndCutLines) {
       {"256 characters across a block's end", Filler(at) + Text(256) + "\r\nnext\r\n", false, 0, 1},
       {"a cut line last, with no line end", Filler(at) + Text(400), false, 0, 1},
       {"a cut line behind a Ctrl-Z does not count", "a\r\n\x1a" + Text(300), false, 0, 0},
+      {"NULs over blocks, then LFs", std::string(2 * Size() + 10, '\0') + "\nab\n", true, 0, 1},
+      {"NULs over blocks, an LF, then a CR", std::string(2 * Size() + 10, '\0') + "\nx\r\n", false,
+       0, 1},
+      {"NULs over blocks, then a Ctrl-Z", std::string(Size() + 300, '\0') + "\x1a\n", false, 0, 1},
+      {"NULs and LFs in the first 255",
+       std::string(100, '\0') + "\n\n" + std::string(Size() + 300, '\0'), true, 2, 1},
   };
   for (const NotesCase& c : kCases) {
     ReadAll(c.bytes);
@@ -612,6 +618,29 @@ TEST_P(TextFileTest, EscapesEachLineWhereverTheBuffersStand) {
     }
     ASSERT_EQ(ConvertByRule(bytes, kLinesDos, escaping, "WriteLn('", "');"), want)
         << "escaping " << static_cast<int>(escaping);
+  }
+}
+
+// A line of any byte but the three that end lines is a line like any
+// other, however many blocks it takes, by every rule: NULs, the other
+// control codes and the upper half, which the searches pass over in whole
+// groups of bytes.
+TEST_P(TextFileTest, ALineOfAnyByteValueOverBlocksIsOneLine) {
+  for (int value = 0; value < 256; value++) {
+    if (value == kCr || value == kLf || value == kCtrlZ) continue;
+    const std::string run(Size() + 70, static_cast<char>(value));
+    const std::string bytes =
+        run + "\r\n" + run.substr(0, 30) + "\n" + run.substr(0, 300) + "\r" + run.substr(0, 5);
+    for (const LineRule rule : {kLinesDos, kLinesUnix, kLinesDetect}) {
+      uint64_t cut = 0;
+      const Lines want = ModelLines(bytes, rule, &cut);
+      ASSERT_EQ(ReadAll(bytes, rule), want) << "byte " << value << ", rule " << int(rule);
+      ASSERT_EQ(file_.cut_lines, cut) << "byte " << value << ", rule " << int(rule);
+      std::string converted;
+      for (const std::string& line : want) converted += "WriteLn('" + line + "');\r\n";
+      ASSERT_EQ(ConvertByRule(bytes, rule, kEscapeNone, "WriteLn('", "');"), converted)
+          << "byte " << value << ", rule " << int(rule);
+    }
   }
 }
 

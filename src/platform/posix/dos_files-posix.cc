@@ -69,6 +69,12 @@ struct FileIdentity {
     }
     return dev == other.dev && ino == other.ino;
   }
+  // The same for any two that are Same: a store's inode and device; every
+  // terminal one, as two may be Same by either rule.
+  uint64_t Key() const {
+    if (kind != platform::FileKind::kStore) return 0;
+    return static_cast<uint64_t>(ino) * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(dev);
+  }
 };
 
 FileIdentity IdentityOf(int fd, const struct stat& st) {

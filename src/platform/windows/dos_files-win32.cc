@@ -40,6 +40,14 @@ struct FileIdentity {
     return known && other.known && memcmp(id, other.id, sizeof id) == 0 &&
            (volume == other.volume || volume == 0 || other.volume == 0);
   }
+  // The same for any two that are Same: a file's id (its volume may be
+  // unknown); every console one.
+  uint64_t Key() const {
+    if (kind != platform::FileKind::kStore) return 0;
+    uint64_t half[2];
+    memcpy(half, id, sizeof half);
+    return half[0] * 0x9E3779B97F4A7C15ull ^ half[1];
+  }
 };
 
 struct Handle {
