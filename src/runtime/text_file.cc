@@ -117,6 +117,26 @@ void Put(TextFile& f, const uint8_t* bytes, uint32_t count) {
   }
 }
 
+// WriteEscapedBytes, inline in the interactive program's way of a line.
+[[gnu::always_inline]] inline void PutEscaped(TextFile& f, const uint8_t* bytes, uint32_t n,
+                                              Escaping escaping) {
+  if (escaping == kEscapeNone) {
+    Put(f, bytes, n);
+    return;
+  }
+  // In pieces that fit a small buffer.
+  constexpr uint32_t kPiece = 32;
+  uint8_t escaped[EscapedMost(kPiece)];
+  bool outside = false;
+  for (uint32_t i = 0; i < n; i += kPiece) {
+    const uint32_t piece = n - i < kPiece ? n - i : kPiece;
+    uint8_t* end = WriteEscaped(escaped, bytes + i, piece, escaping, &outside);
+    Put(f, escaped, static_cast<uint32_t>(end - escaped));
+  }
+  uint8_t* end = EndEscaped(escaped, &outside);
+  Put(f, escaped, static_cast<uint32_t>(end - escaped));
+}
+
 // ---- Taking a line ------------------------------------------------------------
 
 // The place of the next line end in the block at or after f.pos, or f.end.
@@ -245,8 +265,11 @@ template <unsigned kWidth, Escaping kEscaping, LineRule kRule, bool kShort>
       const uint32_t stop = *at;
       if (stop >= last) break;
       const uint32_t n = TextBefore(b, pos, stop, kRule);
-      if (n > kMaxLine) [[unlikely]]
-        break;  // the way that takes any line cuts it, or more
+      // A longer line goes the way that takes any line, which cuts it or
+      // writes it whole.
+      if (n > kMaxLine) [[unlikely]] {
+        break;
+      }
       if (kShort) {
         *reinterpret_cast<Bytes*>(to) = head;
         to += head_length;
@@ -333,7 +356,7 @@ bool ConvertOneLine(TextFile& in, TextFile& out, const Conversion& c, bool* cut)
   if (IOFailurePending()) return false;
   *cut = in.cut_lines != cut_before;
   Put(out, c.head, c.head_length);
-  WriteEscapedBytes(out, text, n, c.escaping);
+  PutEscaped(out, text, n, c.escaping);
   Put(out, c.tail, c.tail_length);
   return true;
 }
@@ -455,21 +478,7 @@ bool NextLineRun(TextFile& f, LineRuns& runs, const uint8_t** run, uint32_t* n) 
 void WriteBytes(TextFile& f, const uint8_t* bytes, uint32_t n) { Put(f, bytes, n); }
 
 void WriteEscapedBytes(TextFile& f, const uint8_t* bytes, uint32_t n, Escaping escaping) {
-  if (escaping == kEscapeNone) {
-    Put(f, bytes, n);
-    return;
-  }
-  // In pieces that fit a small buffer.
-  constexpr uint32_t kPiece = 32;
-  uint8_t escaped[EscapedMost(kPiece)];
-  bool outside = false;
-  for (uint32_t i = 0; i < n; i += kPiece) {
-    const uint32_t piece = n - i < kPiece ? n - i : kPiece;
-    uint8_t* end = WriteEscaped(escaped, bytes + i, piece, escaping, &outside);
-    Put(f, escaped, static_cast<uint32_t>(end - escaped));
-  }
-  uint8_t* end = EndEscaped(escaped, &outside);
-  Put(f, escaped, static_cast<uint32_t>(end - escaped));
+  PutEscaped(f, bytes, n, escaping);
 }
 
 void SetConversion(Conversion& c, const String& prefix, const String& suffix, Escaping escaping) {

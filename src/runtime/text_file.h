@@ -108,7 +108,7 @@ void UseHandle(TextFile& f, uint16_t handle, FileMode mode, LineRule rule = kLin
 
 // True when no byte is left or the next byte is Ctrl-Z; consumes nothing.
 bool AtEndOfFileRefilling(TextFile& f);
-inline bool AtEndOfFile(TextFile& f) {
+[[gnu::always_inline]] inline bool AtEndOfFile(TextFile& f) {
   if (f.mode == kFileReading && f.pos < f.end) return f.buffer[f.pos] == kCtrlZ;
   return AtEndOfFileRefilling(f);
 }
