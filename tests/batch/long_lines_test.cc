@@ -139,47 +139,77 @@ std::vector<std::string> MeetingLines() {
   return lines;
 }
 
-// The PPL compiler and runner take the statements of every long line and
-// print it byte for byte: with -S and -SL, under both line-end rules.
-TEST(LongLinesTest, ThePplRunnerPrintsEveryLongLineAsItWas) {
-  if (!HavePpl()) GTEST_SKIP() << "the PPL tool chain (../shared/ppl) not found";
+// The statements of every long line in a style, under both line-end
+// rules, compiled and run by the client: the program prints each line as
+// it was, with printed_end behind it.
+void ClientPrintsEveryLongLine(const char* style, const char* printed_end,
+                               Printed (*client)(const Folder&, const std::string&),
+                               const char* output) {
   for (const char* rule : {"--dos", "--unix"}) {
-    for (const char* style : {"-S", "-SL"}) {
-      Folder folder;
-      std::string input, printed;
-      for (const std::string& line : MeetingLines()) {
-        input += line + (std::string(rule) == "--dos" ? "\r\n" : "\n");
-        printed += line + (std::string(style) == "-SL" ? "\r\n" : "");
-      }
-      folder.Write("in.txt", input);
-      ASSERT_EQ(RunBatch(folder, {style, rule, "in.txt"}).code, 0);
-      const Printed ran = RunPpl(folder, "in.pps");
-      ASSERT_TRUE(ran.ok) << style << rule << ran.why;
-      EXPECT_EQ(ran.out, printed) << style << rule;
+    Folder folder;
+    std::string input, printed;
+    for (const std::string& line : MeetingLines()) {
+      input += line + (std::string(rule) == "--dos" ? "\r\n" : "\n");
+      printed += line + printed_end;
     }
+    folder.Write("in.txt", input);
+    ASSERT_EQ(RunBatch(folder, {style, rule, "in.txt"}).code, 0);
+    const Printed ran = client(folder, output);
+    ASSERT_TRUE(ran.ok) << style << rule << ran.why;
+    EXPECT_EQ(ran.out, printed) << style << rule;
   }
 }
 
+// The PPL compiler and runner take the statements of every long line, the
+// quotes doubled on either side of the places where they meet.
+TEST(LongLinesTest, ThePplRunnerPrintsEveryLongLineAsItWas) {
+  if (!HavePpl()) GTEST_SKIP() << "the PPL tool chain (../shared/ppl) not found";
+  ClientPrintsEveryLongLine("-S", "", RunPpl, "in.pps");
+  ClientPrintsEveryLongLine("-SL", "\r\n", RunPpl, "in.pps");
+}
+
 // Free Pascal compiles the statements of every long line, the control
-// codes as #nn on either side of the places where they meet, and the
-// program prints each line as it was.
+// codes as #nn on either side of the places where they meet.
 TEST(LongLinesTest, FreePascalPrintsEveryLongLineAsItWas) {
   if (!HaveFpc()) GTEST_SKIP() << "Free Pascal (fpc, Debian's fp-compiler) not found";
-  for (const char* rule : {"--dos", "--unix"}) {
-    for (const char* style : {"-P", "-PL"}) {
-      Folder folder;
-      std::string input, printed;
-      for (const std::string& line : MeetingLines()) {
-        input += line + (std::string(rule) == "--dos" ? "\r\n" : "\n");
-        printed += line + (std::string(style) == "-PL" ? "\n" : "");
+  ClientPrintsEveryLongLine("-P", "", RunPascal, "in.inc");
+  ClientPrintsEveryLongLine("-PL", "\n", RunPascal, "in.inc");
+}
+
+// An ANSI screen as a sysop draws it: rows of about 600 bytes of colour
+// codes and code page 437's blocks, a SAUCE record behind a Ctrl-Z.  The
+// PPL runner prints the screen exactly, and nothing of the record.
+TEST(LongLinesTest, ThePplRunnerPrintsAnAnsiScreenExactly) {
+  if (!HavePpl()) GTEST_SKIP() << "the PPL tool chain (../shared/ppl) not found";
+  const std::string blocks = "\xb0\xb1\xb2\xdb\xdc\xdf\xdd\xde\xc4\xcd\xba\xc9\xbb";
+  std::string screen;
+  unsigned seed = 7;
+  auto next = [&seed](unsigned n) {
+    seed = seed * 1103515245 + 12345;
+    return (seed >> 16) % n;
+  };
+  for (int row = 0; row < 25; row++) {
+    std::string line;
+    for (int cell = 0; cell < 80; cell++) {
+      if (cell % 2 == 0 || next(3) == 0) {
+        line += "\x1b[" + std::to_string(next(2)) + ";" + std::to_string(30 + next(8)) + ";" +
+                std::to_string(40 + next(8)) + "m";
       }
-      folder.Write("in.txt", input);
-      ASSERT_EQ(RunBatch(folder, {style, rule, "in.txt"}).code, 0);
-      const Printed ran = RunPascal(folder, "in.inc");
-      ASSERT_TRUE(ran.ok) << style << rule << ran.why;
-      EXPECT_EQ(ran.out, printed) << style << rule;
+      line += blocks[next(blocks.size())];
     }
+    if (row == 3) line += "\x1b[0m \"Welcome\" to the board's screen";
+    screen += line + "\x1b[0m\r\n";
   }
+  const std::string sauce = "SAUCE00" + std::string(35, ' ') + std::string(86, '\0');
+  Folder folder;
+  folder.Write("screen.ans", screen + "\x1a" + sauce);
+  const Piped run = RunBatch(folder, {"-SL", "screen.ans"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  const Printed ran = RunPpl(folder, "screen.pps");
+  ASSERT_TRUE(ran.ok) << ran.why;
+  EXPECT_EQ(ran.out, screen);
+  EXPECT_GT(screen.size(), 25u * 500);
 }
 
 }  // namespace
