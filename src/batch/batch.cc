@@ -274,9 +274,9 @@ int BatchMain(const std::vector<std::string>& args) {
     const uint16_t error = ConvertFile(run, file);
     if (error != 0 && first_failure == 0) first_failure = error;
   }
+  TellPending();
   const std::string notice = run.utf8_inputs.Notice();
   if (!notice.empty()) Tell(notice);
-  TellPending();
   return first_failure;
 }
 
