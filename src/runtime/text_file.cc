@@ -156,18 +156,16 @@ constexpr uint8_t kHeldCr = kCr;
 // program's TakeLine is then as small as a loop of its own.
 [[gnu::always_inline]] inline bool TakeRun(TextFile& f, LineRuns& runs, const uint8_t** run,
                                            uint32_t* n) {
-  while (!runs.ended || runs.cr_held) {
-    bool cr_line = runs.ended;  // the file ended behind a held CR: the line's
-    if (!cr_line && f.pos == f.end && !Refill(f)) {
+  while (!runs.ended) {
+    if (f.pos == f.end && !Refill(f)) {
       runs.ended = true;  // the end of the file, or a failure
-      if (!runs.cr_held) break;
-      cr_line = true;
+      break;
     }
     const uint32_t from = f.pos;
-    const uint32_t at = cr_line ? from : NextLineEnd(f);
+    const uint32_t at = NextLineEnd(f);
     if (runs.cr_held) {
       runs.cr_held = false;
-      if (cr_line || at != from || f.buffer[at] != kLf) {
+      if (at != from || f.buffer[at] != kLf) {  // the CR was the line's
         *run = &kHeldCr;
         *n = 1;
         return true;
@@ -196,7 +194,11 @@ constexpr uint8_t kHeldCr = kCr;
       return true;
     }
   }
-  return false;
+  if (!runs.cr_held) return false;
+  runs.cr_held = false;  // the file ended behind it: the line's
+  *run = &kHeldCr;
+  *n = 1;
+  return true;
 }
 
 // Takes the line at f.pos, which may go on over blocks: its first 255
