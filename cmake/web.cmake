@@ -104,3 +104,30 @@ if(LINDRA_WEB_TOOLCHAIN)
     VERBATIM)
   add_custom_target(lindra_web ALL DEPENDS ${LINDRA_WEB_DIR}/lindra.js)
 endif()
+
+if(LINDRA_TESTS)
+  # The page's own rules, on the build machine: its keys and pastes.
+  add_executable(lindra_web_unit_tests src/platform/web/web_keys.cc src/platform/web/web_keys_test.cc)
+  target_link_libraries(lindra_web_unit_tests PRIVATE lindra_platform GTest::gtest_main)
+  gtest_discover_tests(lindra_web_unit_tests DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES)
+endif()
+
+if(LINDRA_TESTS AND LINDRA_WEB_TOOLCHAIN)
+  # The page in a real browser: Debian's chromium driven by puppeteer-core
+  # (tests/web/node_modules, from `npm ci --prefix tests/web`), over a static
+  # server on 127.0.0.1 and from file://, against the native programs.  It
+  # is skipped, saying why, when node, chromium or puppeteer-core is missing.
+  find_program(LINDRA_NODE NAMES node nodejs)
+  find_program(LINDRA_CHROMIUM NAMES chromium chromium-browser)
+  set(node ${LINDRA_NODE})
+  if(NOT LINDRA_NODE)
+    set(node "")
+  endif()
+  add_test(NAME web.page
+           COMMAND sh -c "[ -n \"$0\" ] || { echo 'node not found: the page tests are skipped'; exit 77; }; exec \"$0\" \"$1\""
+                   "${node}" ${PROJECT_SOURCE_DIR}/tests/web/page_test.mjs)
+  set_tests_properties(web.page PROPERTIES
+    SKIP_RETURN_CODE 77
+    TIMEOUT 600
+    ENVIRONMENT "LINDRA_WEB_DIR=${LINDRA_WEB_DIR};LINDRA_PROGRAM=$<TARGET_FILE:lindra>;LINDRA_CHROMIUM=${LINDRA_CHROMIUM};LINDRA_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;LINDRA_WEB_TEST_OUT=${CMAKE_BINARY_DIR}/web-test")
+endif()

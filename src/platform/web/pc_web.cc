@@ -46,6 +46,19 @@ void FillBlanks(uint8_t* cells, uint16_t count, uint8_t attr) {
   }
 }
 
+// The lowest row that shows something (a character that is no blank, or a
+// background that is not black), or -1.
+int LowestRowShown() {
+  for (int row = kRows - 1; row >= 0; row--) {
+    for (int col = 0; col < kCols; col++) {
+      const uint8_t ch = screen.cells[(row * kCols + col) * 2];
+      const uint8_t attr = screen.cells[(row * kCols + col) * 2 + 1];
+      if ((ch != 0x00 && ch != kBlankChar && ch != 0xFF) || (attr & 0x70) != 0) return row;
+    }
+  }
+  return -1;
+}
+
 // Bytes written to standard output, which in the page is the screen: at the
 // cursor, as a terminal shows them once the form is done (the run-time
 // error report).
@@ -362,7 +375,20 @@ void DosTellNotice(const uint8_t* text, uint16_t length) { DosTellReason(text, l
 void DosTakeOverInterrupts() {}
 void DosRestoreInterrupts() {}
 
+// What comes after the program's screen (the run-time error report on
+// standard output) starts a row of its own below all that the program
+// showed, as at a terminal.
 uint16_t DosCloseConsole() {
+  const int lowest = LowestRowShown();
+  screen.col = 0;
+  if (lowest >= 0 && screen.row <= lowest) {
+    if (lowest + 1 < kRows) {
+      screen.row = static_cast<uint8_t>(lowest + 1);
+    } else {
+      screen.row = kRows - 1;
+      VidScrollUp(kBlankAttr);
+    }
+  }
   PageShow();
   return 0;
 }

@@ -42,11 +42,46 @@
 
   // ---- The folder ---------------------------------------------------------
 
-  // Each file of the folder: its name, its bytes (an output's chunks while
-  // it is written), whether it is an output and complete, its list entry.
+  // Each file of the folder: its name, its bytes as a list of chunks (an
+  // output's grow as it is written), whether it is an output and complete,
+  // its list entry.
   const files = [];  // by id
   const folder = new Map();  // name -> id
   const list = $("list");
+
+  class Bytes {
+    constructor(first) {
+      this.chunks = [];
+      this.starts = [];
+      this.length = 0;
+      if (first) this.append(first);
+    }
+
+    append(chunk) {
+      this.chunks.push(chunk);
+      this.starts.push(this.length);
+      this.length += chunk.length;
+    }
+
+    // Copies the bytes from offset on into target; gives how many.
+    copyTo(offset, target) {
+      let lo = 0, hi = this.chunks.length - 1;
+      while (lo < hi) {  // the last chunk that starts at or before offset
+        const mid = (lo + hi + 1) >> 1;
+        if (this.starts[mid] <= offset) lo = mid; else hi = mid - 1;
+      }
+      let done = 0;
+      for (let i = lo; i < this.chunks.length && done < target.length; i++) {
+        const chunk = this.chunks[i];
+        const from = Math.max(0, offset + done - this.starts[i]);
+        if (from >= chunk.length) continue;
+        const part = chunk.subarray(from, from + target.length - done);
+        target.set(part, done);
+        done += part.length;
+      }
+      return done;
+    }
+  }
 
   function formatSize(n) {
     return n === 1 ? "1 byte" : `${n} bytes`;
@@ -103,7 +138,7 @@
 
   function addFile(name, data, output) {
     removeFromFolder(name);
-    const file = { name, data, output, complete: !output, chunks: [], length: 0 };
+    const file = { name, data: new Bytes(data), output, complete: !output };
     const id = files.length;
     files.push(file);
     folder.set(name, id);
@@ -114,16 +149,8 @@
   function finishOutput(id) {
     const file = files[id];
     if (!file || file.complete || !file.output) return;
-    const data = new Uint8Array(file.length);
-    let at = 0;
-    for (const chunk of file.chunks) {
-      data.set(chunk, at);
-      at += chunk.length;
-    }
-    file.chunks = [];
-    file.data = data;
     file.complete = true;
-    file.url = URL.createObjectURL(new Blob([data], { type: "application/octet-stream" }));
+    file.url = URL.createObjectURL(new Blob(file.data.chunks, { type: "application/octet-stream" }));
     showEntry(file);
   }
 
@@ -319,17 +346,9 @@
             return id === undefined || !files[id].complete ? -1 : id;
           },
           page_create: (ptr, len) => addFile(nameOf(ptr, len), null, true),
-          page_read: (id, offset, ptr, count) => {
-            const data = files[id].data;
-            const part = data.subarray(Math.min(offset, data.length), Math.min(offset + count, data.length));
-            this.memory().set(part, ptr);
-            return part.length;
-          },
-          page_write: (id, ptr, count) => {
-            const file = files[id];
-            file.chunks.push(this.memory().slice(ptr, ptr + count));
-            file.length += count;
-          },
+          page_read: (id, offset, ptr, count) =>
+            files[id].data.copyTo(offset, this.memory().subarray(ptr, ptr + count)),
+          page_write: (id, ptr, count) => files[id].data.append(this.memory().slice(ptr, ptr + count)),
           page_finish: (id) => finishOutput(id),
           page_stderr: (ptr, len) => {
             this.stderr.push(str(ptr, len));
@@ -344,7 +363,12 @@
     }
   }
 
+  let runs = 0;
+
   async function start(args) {
+    runs++;
+    document.body.dataset.runs = String(runs);
+    document.body.dataset.state = "starting";
     if (run) {
       run.stale = true;
       run.ended = true;
