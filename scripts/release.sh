@@ -9,6 +9,8 @@
 #   lindra-batch-linux-x86_64, lindra-batch-linux-aarch64, lindra-batch.exe,
 #   lindra-batch.1        the same for lindra-batch, the command-line
 #                         program for many files
+#   web/                  the page: index.html and the files beside it, the
+#                         program as WebAssembly in a web page
 # The programs are built as the tests build them, without the tests, and
 # stripped.  Installs the Debian packages it needs when they are missing.
 # Ends with 1, naming it, when a program that should be there was not built.
@@ -16,6 +18,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
 install_missing_packages cmake g++ make g++-aarch64-linux-gnu
+install_missing_packages clang lld binaryen console-data  # the page
 
 jobs=$(nproc)
 # Builds in folder $1 with the CMake options after it, and installs the
@@ -58,4 +61,9 @@ for name in "${!from[@]}"; do
   fi
   cp "${from[$name]}" "$out/$name"
 done
-ls -l "$out"
+if [ ! -f build-release/web/index.html ]; then
+  echo "release.sh: web/ was not built (no build-release/web/index.html)" >&2
+  exit 1
+fi
+cp -r build-release/web "$out/web"
+ls -l "$out" "$out/web"
