@@ -59,7 +59,7 @@ if(LINDRA_WEB_TOOLCHAIN)
     list(APPEND web_objects ${object_file})
   endforeach()
 
-  # A fixed memory of 1 MiB: the stack, the text files' buffers and the
+  # A fixed memory of 4 MiB: the stack, the text files' buffers and the
   # screen; the files themselves are the page's.  The keys and the page's
   # pauses are the calls that wait (asyncify-imports).
   set(linked ${LINDRA_WEB_BUILD_DIR}/lindra-linked.wasm)
@@ -67,7 +67,7 @@ if(LINDRA_WEB_TOOLCHAIN)
   add_custom_command(
     OUTPUT ${wasm}
     COMMAND ${LINDRA_WASM_LD} --no-entry --gc-sections -z stack-size=131072
-            --initial-memory=1048576 --max-memory=1048576 -o ${linked} ${web_objects}
+            --initial-memory=4194304 --max-memory=4194304 -o ${linked} ${web_objects}
     COMMAND ${LINDRA_WASM_OPT} -Oz --enable-bulk-memory --asyncify
             --pass-arg=asyncify-imports@env.page_wait_key,env.page_yield ${linked} -o ${wasm}
     DEPENDS ${web_objects}
@@ -129,5 +129,5 @@ if(LINDRA_TESTS AND LINDRA_WEB_TOOLCHAIN)
   set_tests_properties(web.page PROPERTIES
     SKIP_RETURN_CODE 77
     TIMEOUT 600
-    ENVIRONMENT "LINDRA_WEB_DIR=${LINDRA_WEB_DIR};LINDRA_PROGRAM=$<TARGET_FILE:lindra>;LINDRA_CHROMIUM=${LINDRA_CHROMIUM};LINDRA_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;LINDRA_WEB_TEST_OUT=${CMAKE_BINARY_DIR}/web-test")
+    ENVIRONMENT "LINDRA_WEB_DIR=${LINDRA_WEB_DIR};LINDRA_PROGRAM=$<TARGET_FILE:lindra>;LINDRA_BATCH=$<TARGET_FILE:lindra-batch>;LINDRA_CHROMIUM=${LINDRA_CHROMIUM};LINDRA_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;LINDRA_WEB_TEST_OUT=${CMAKE_BINARY_DIR}/web-test")
 endif()

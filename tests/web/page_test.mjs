@@ -21,6 +21,7 @@ import { pathToFileURL } from "node:url";
 const env = process.env;
 const webDir = env.LINDRA_WEB_DIR;
 const program = env.LINDRA_PROGRAM;
+const batchProgram = env.LINDRA_BATCH;
 const chromium = env.LINDRA_CHROMIUM;
 
 function skip(why) {
@@ -82,6 +83,39 @@ function normalRows(text) {
   while (rows.length && rows[0] === "") rows.shift();
   while (rows.length && rows[rows.length - 1] === "") rows.pop();
   return rows;
+}
+
+// Runs the native lindra-batch on the files (named in that order) of a
+// folder that holds only them: its exit code, standard error's lines and the
+// files it wrote.
+function nativeBatch(args, files) {
+  const dir = folderWith(files);
+  const r = spawnSync(batchProgram, [...args, ...Object.keys(files)], { cwd: dir });
+  const written = {};
+  for (const name of fs.readdirSync(dir)) {
+    if (!(name in files)) written[name] = fs.readFileSync(path.join(dir, name));
+  }
+  return { code: r.status, stderr: lines(r.stderr.toString("utf8")), files: written };
+}
+
+// The files of a zip file, by name, through Python's zipfile (which checks
+// each CRC-32).
+function unzip(bytes) {
+  const file = path.join(scratch, `zip${scratchCount++}.zip`);
+  fs.writeFileSync(file, bytes);
+  const r = spawnSync("python3", ["-c", `
+import base64, json, sys, zipfile
+with zipfile.ZipFile(sys.argv[1]) as z:
+    assert z.testzip() is None
+    print(json.dumps({i.filename: [i.compress_type, base64.b64encode(z.read(i)).decode()] for i in z.infolist()}))
+`, file]);
+  assert.equal(r.status, 0, r.stderr.toString());
+  const out = {};
+  for (const [name, [method, data]] of Object.entries(JSON.parse(r.stdout.toString()))) {
+    assert.equal(method, 0, `${name} is stored`);
+    out[name] = Buffer.from(data, "base64");
+  }
+  return out;
 }
 
 // ---- The page ------------------------------------------------------------------
@@ -149,6 +183,31 @@ async function putFiles(page, files) {
     await page.waitForFunction((n) => [...document.querySelectorAll('[data-lindra="list"] li')]
       .some((li) => li.dataset.name === n && !/being written/.test(li.textContent)), {}, name);
   }
+}
+
+// Converts files with the batch part: the options as the page's controls
+// set them.  Its exit code, standard error's lines and the outputs' links.
+async function batch(page, options, files) {
+  const dir = folderWith(files);
+  const input = await page.$($("batch-files"));
+  await input.uploadFile(...Object.keys(files).map((n) => path.join(dir, n)));
+  for (const name of Object.keys(files)) {
+    await page.waitForFunction((n) => [...document.querySelectorAll('[data-lindra="batch-list"] li')]
+      .some((li) => li.dataset.name === n), {}, name);
+  }
+  await page.select($("batch-style"), options.style);
+  await page.select($("batch-rule"), options.rule || "detect");
+  await page.$eval($("batch-raw"), (e, v) => { e.checked = v; }, !!options.raw);
+  for (const [name, value] of [["batch-prefix", options.prefix], ["batch-suffix", options.suffix],
+                               ["batch-extension", options.extension]]) {
+    await page.$eval($(name), (e, v) => { e.value = v; }, value || "");
+  }
+  await page.click($("batch-run"));
+  await page.waitForFunction(() => document.body.dataset.batch === "ended", { timeout: 60000 });
+  return {
+    code: Number(await page.$eval($("batch-exit-code"), (e) => e.textContent)),
+    stderr: lines(await page.$eval($("batch-stderr"), (e) => e.textContent)),
+  };
 }
 
 async function start(page, args) {
@@ -281,10 +340,15 @@ for (const [where, originOf] of [
     test("is blank and holds no download link before the first run", async () => {
       assert.equal(await screenText(page), Array(ROWS).fill(" ".repeat(COLS)).join("\n"));
       assert.equal(await page.$$eval("[download]", (e) => e.length), 0);
-      for (const name of ["args", "run", "files", "screen", "screen-text"]) {
+      for (const name of ["args", "run", "files", "screen", "screen-text", "batch-style", "batch-files",
+                          "batch-run", "batch-zip"]) {
         assert.ok(await page.$($(name)), name);
       }
       assert.equal(await page.$eval($("args"), (e) => e.value), "-SL");
+      assert.deepEqual(await page.$$eval(`${$("batch-style")} option`, (all) => all.map((o) => o.value)),
+                       ["-P", "-PL", "-S", "-SL", "-SF", "-SFL", "-U"]);
+      assert.equal(await page.$eval($("batch-zip"), (a) => a.hasAttribute("href") || a.hasAttribute("download")),
+                   false);
     });
 
     test("shows the usage screen with the native program's rows and colours", async () => {
@@ -440,6 +504,68 @@ for (const [where, originOf] of [
         assert.deepEqual(got.stderr, c.stderr || want.stderr, c.keys);
       }
       assert.ok((await screenText(page)).length > 0);
+    });
+
+    test("converts many files as lindra-batch does, one by one and in a zip file", async () => {
+      const cases = [
+        { options: { style: "-SL" }, args: ["-SL"] },
+        { options: { style: "-PL" }, args: ["-PL"] },
+        { options: { style: "-P", rule: "unix" }, args: ["-P", "--unix"] },
+        { options: { style: "-S", raw: true }, args: ["-S", "--raw"] },
+        { options: { style: "-SF", rule: "dos" }, args: ["-SF", "--dos"] },
+        { options: { style: "-SFL", extension: "bas" }, args: ["-SFL", "-e", "bas"] },
+        { options: { style: "-U", prefix: "<li>", suffix: "</li>", extension: ".html" },
+          args: ["-U", "<li>", "</li>", "-e", ".html"] },
+      ];
+      const files = { ...FILES, "crlf.md": Buffer.from("a 'b' \"c\"\r\n\x1b[0m\r\n", "latin1") };
+      for (const c of cases) {
+        const got = await batch(page, c.options, files);
+        const want = nativeBatch(c.args, files);
+        const what = c.args.join(" ");
+        assert.equal(got.code, want.code, what);
+        assert.equal(got.code, 0, what);
+        assert.deepEqual(got.stderr, want.stderr, what);
+        const names = Object.keys(want.files).sort();
+        assert.equal(names.length, Object.keys(files).length, what);
+        for (const name of names) {
+          assert.ok((await download(page, name)).equals(want.files[name]), `${what}: ${name}`);
+        }
+        // The zip holds this run's outputs, each at its top level.
+        const zip = await page.$eval($("batch-zip"), (a) => [a.download, a.href]);
+        assert.equal(zip[0], "lindra-batch.zip");
+        const href = zip[1];
+        const bytes = Buffer.from(await page.evaluate(async (h) =>
+          Array.from(new Uint8Array(await (await fetch(h)).arrayBuffer())), href));
+        const zipped = unzip(bytes);
+        assert.deepEqual(Object.keys(zipped).sort(), names, what);
+        for (const name of names) assert.ok(zipped[name].equals(want.files[name]), `${what}: zipped ${name}`);
+      }
+    });
+
+    test("tells each file that fails in the batch, and goes on with the others", async () => {
+      const cases = [
+        // An output that is an input of the run, and one that the run wrote
+        // already.
+        { files: { "n.txt": FILES["unix.txt"], "n.pps": FILES["mixed.txt"], "m.txt": FILES["mixed.txt"],
+                   "m.md": FILES["unix.txt"] }, options: { style: "-SL" }, args: ["-SL"] },
+        // -U names no output without an extension.
+        { files: { "u.txt": FILES["unix.txt"] }, options: { style: "-U", prefix: "<", suffix: ">" },
+          args: ["-U", "<", ">"], usage: true },
+      ];
+      for (const c of cases) {
+        const got = await batch(page, c.options, c.files);
+        const want = nativeBatch(c.args, c.files);
+        assert.equal(got.code, want.code);
+        assert.notEqual(got.code, 0);
+        if (c.usage) {
+          assert.deepEqual(got.stderr, want.stderr.slice(0, 1));
+          continue;
+        }
+        assert.deepEqual(got.stderr, want.stderr);
+        for (const [name, bytes] of Object.entries(want.files)) {
+          assert.ok((await download(page, name)).equals(bytes), name);
+        }
+      }
     });
 
     test("stays responsive through a large file, and lists its output only when complete", async () => {

@@ -9,6 +9,7 @@
 #include "platform/pc.h"
 #include "platform/run_end.h"
 #include "platform/utf8.h"
+#include "platform/web/page_files.h"
 #include "platform/web/web_keys.h"
 #include "platform/web/web_page.h"
 
@@ -295,8 +296,9 @@ uint8_t DosCommandTail(uint8_t* out) {
   return tail_length;
 }
 
-uint16_t DosOpen(const uint8_t* name, uint8_t length, uint16_t* handle) {
-  const Name n = FolderName(name, length);
+namespace {
+
+uint16_t Open(const Name& n, uint16_t* handle) {
   if (n.has_folder) return Fail(n, kDosPathNotFound, "the page's folder holds no folders");
   const int32_t file = PageOpen(n.text, n.length);
   if (file < 0) return Fail(n, kDosFileNotFound, "no such file in the page's folder");
@@ -306,12 +308,13 @@ uint16_t DosOpen(const uint8_t* name, uint8_t length, uint16_t* handle) {
   return 0;
 }
 
-uint16_t DosCreate(const uint8_t* name, uint8_t length, uint16_t* handle) {
-  const Name n = FolderName(name, length);
+uint16_t Create(const Name& n, uint16_t* handle, const char** cause) {
   if (n.has_folder) return Fail(n, kDosPathNotFound, "the page's folder holds no folders");
   const int32_t existing = PageOpen(n.text, n.length);
   if (existing >= 0) {
-    if (const char* why = held_files.Refusal(PageFile{platform::FileKind::kStore, existing})) {
+    const PageFile id{platform::FileKind::kStore, existing};
+    if (const char* why = held_files.Refusal(id)) {
+      if (cause != nullptr) *cause = why;
       return Fail(n, kDosAccessDenied, why);
     }
   }
@@ -322,6 +325,48 @@ uint16_t DosCreate(const uint8_t* name, uint8_t length, uint16_t* handle) {
   }
   return 0;
 }
+
+Name Utf8Name(const uint8_t* name, uint32_t length) {
+  Name n;
+  for (uint32_t i = 0; i < length && n.length < kNameBytes; i++) {
+    if (name[i] == '/' || name[i] == '\\' || name[i] == ':') n.has_folder = true;
+    n.text[n.length++] = name[i];
+  }
+  return n;
+}
+
+}  // namespace
+
+uint16_t DosOpen(const uint8_t* name, uint8_t length, uint16_t* handle) {
+  return Open(FolderName(name, length), handle);
+}
+
+uint16_t DosCreate(const uint8_t* name, uint8_t length, uint16_t* handle) {
+  return Create(FolderName(name, length), handle, nullptr);
+}
+
+namespace web {
+
+uint16_t OpenFolderFile(const uint8_t* name, uint32_t length, uint16_t* handle) {
+  return Open(Utf8Name(name, length), handle);
+}
+
+uint16_t CreateFolderFile(const uint8_t* name, uint32_t length, uint16_t* handle,
+                          const char** cause) {
+  return Create(Utf8Name(name, length), handle, cause);
+}
+
+void HoldForRun(const uint8_t* name, uint32_t length, platform::Holder holder) {
+  const int32_t file = PageOpen(name, length);
+  if (file >= 0) held_files.Hold(PageFile{platform::FileKind::kStore, file}, holder);
+}
+
+const uint8_t* LastFailure(uint16_t* length) {
+  *length = last_failure.length;
+  return last_failure.text;
+}
+
+}  // namespace web
 
 uint16_t DosRead(uint16_t handle, uint8_t* buffer, uint32_t count, uint32_t* got) {
   *got = 0;

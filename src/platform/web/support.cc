@@ -33,6 +33,13 @@ int memcmp(const void* a, const void* b, size_t count) {
   return 0;
 }
 
+// The global constructors, which the linker collects.  The script calls
+// _initialize once, right after it makes the instance: so the linker
+// leaves the other exports as they are (without it, it would run the
+// constructors again at every call of one, setting the globals back).
+void __wasm_call_ctors();
+LINDRA_PAGE_EXPORT(_initialize) void WebInitialize() { __wasm_call_ctors(); }
+
 // The run ends through the page and never returns from its entry point, so
 // destructors of globals are never run: registering one does nothing.
 int __cxa_atexit(void (*)(void*), void*, void*) { return 0; }

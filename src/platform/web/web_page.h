@@ -44,6 +44,12 @@ LINDRA_PAGE_IMPORT(page_finish) void PageFinish(int32_t file);
 // run: the script stops the instance with that exit code.
 LINDRA_PAGE_IMPORT(page_stderr) void PageStderr(const uint8_t* text, uint32_t length);
 [[noreturn]] LINDRA_PAGE_IMPORT(page_exit) void PageExit(uint32_t code);
+
+// ---- What the script calls ----------------------------------------------------
+
+// The text that the script hands in (web_input): a key's name, a paste,
+// the command line, the batch's options and names; kInputBytes long.
+uint8_t* WebInput();
 }
 
 #endif  // LINDRA_PLATFORM_WEB_WEB_PAGE_H_

@@ -1,9 +1,10 @@
 // The page's host for the program compiled to WebAssembly: it draws the
 // program's text screen on the canvas, hands it the keys and pastes, keeps
-// the folder of files and shows the exit code and standard error.  Every
+// the folders of files and shows the exit code and standard error.  Every
 // rule of the program (the keys, the names, the conversion) is in the
-// WebAssembly; this script only moves bytes and events.  The WebAssembly
-// and the font are in this file, so that the page works from file:// too.
+// WebAssembly; this script only moves bytes and events, and packs the
+// batch's outputs in a zip file.  The WebAssembly and the font are in this
+// file, so that the page works from file:// too.
 "use strict";
 (function () {
   const WASM_BASE64 = "@LINDRA_WASM@";
@@ -17,6 +18,9 @@
   ];
   // The modifiers of a key event as the program takes them.
   const MODIFIERS = { ctrl: 1, alt: 2, shift: 4, meta: 8 };
+  // The batch's styles, in the order the program numbers them.
+  const BATCH_STYLES = ["-P", "-PL", "-S", "-SL", "-SF", "-SFL", "-U"];
+  const BATCH_RULES = { detect: 0, dos: 1, unix: 2 };
 
   function bytesOf(base64) {
     const text = atob(base64);
@@ -35,20 +39,12 @@
   const context = canvas.getContext("2d");
   const image = context.createImageData(COLS * CELL_W, ROWS * CELL_H);
   const pixels = new Uint32Array(image.data.buffer);
-  const palette = PALETTE.map((rgb) => {
-    // ImageData is RGBA in memory: as a little-endian word, ABGR.
-    return (0xff000000 | (rgb & 0xff) << 16 | (rgb & 0xff00) | (rgb >> 16 & 0xff)) >>> 0;
-  });
+  // ImageData is RGBA in memory: as a little-endian word, ABGR.
+  const palette = PALETTE.map((rgb) => (0xff000000 | (rgb & 0xff) << 16 | (rgb & 0xff00) | (rgb >> 16 & 0xff)) >>> 0);
 
-  // ---- The folder ---------------------------------------------------------
+  // ---- Files ------------------------------------------------------------------
 
-  // Each file of the folder: its name, its bytes as a list of chunks (an
-  // output's grow as it is written), whether it is an output and complete,
-  // its list entry.
-  const files = [];  // by id
-  const folder = new Map();  // name -> id
-  const list = $("list");
-
+  // A file's bytes as a list of chunks: an output's grow as it is written.
   class Bytes {
     constructor(first) {
       this.chunks = [];
@@ -87,92 +83,138 @@
     return n === 1 ? "1 byte" : `${n} bytes`;
   }
 
-  function removeFromFolder(name) {
-    const id = folder.get(name);
-    if (id === undefined) return;
-    const old = files[id];
-    if (old.url) URL.revokeObjectURL(old.url);
-    if (old.item) old.item.remove();
-    old.data = null;
-    folder.delete(name);
+  // A folder of the page: its files by name, each listed, an output with a
+  // link to download it once it is complete.  The program's folder empties
+  // an output's file when it is created, as DOS does; the batch's keeps the
+  // previous one until the new one is complete, as lindra-batch does.
+  class Folder {
+    constructor(list, { typeable, replaceWhenComplete }) {
+      this.list = list;
+      this.typeable = typeable;
+      this.replaceWhenComplete = replaceWhenComplete;
+      this.files = [];  // by id
+      this.byName = new Map();  // name -> id
+    }
+
+    remove(name) {
+      const id = this.byName.get(name);
+      if (id === undefined) return;
+      const old = this.files[id];
+      if (old.url) URL.revokeObjectURL(old.url);
+      if (old.item) old.item.remove();
+      old.data = null;
+      this.byName.delete(name);
+    }
+
+    add(name, data, output) {
+      const file = { name, data: new Bytes(data), output, complete: !output };
+      const id = this.files.length;
+      this.files.push(file);
+      if (!output || !this.replaceWhenComplete) {
+        this.remove(name);
+        this.byName.set(name, id);
+        this.listEntry(file);
+      }
+      return id;
+    }
+
+    // The id of a complete file of that name, or -1.
+    open(name) {
+      const id = this.byName.get(name);
+      return id === undefined || !this.files[id].complete ? -1 : id;
+    }
+
+    finish(id) {
+      const file = this.files[id];
+      if (!file || file.complete || !file.output) return;
+      file.complete = true;
+      file.url = URL.createObjectURL(new Blob(file.data.chunks, { type: "application/octet-stream" }));
+      if (this.replaceWhenComplete) {
+        this.remove(file.name);
+        this.byName.set(file.name, id);
+        this.listEntry(file);
+      } else {
+        this.showEntry(file);
+      }
+    }
+
+    listEntry(file) {
+      const item = document.createElement("li");
+      item.dataset.name = file.name;
+      if (this.typeable) {
+        const type = document.createElement("button");
+        type.type = "button";
+        type.textContent = file.name;
+        type.title = "Type this name in the form";
+        type.addEventListener("click", () => {
+          if (run && !run.ended && run.folder === this) {
+            run.paste(file.name);
+            canvas.focus();
+          }
+        });
+        item.append(type);
+      } else {
+        const name = document.createElement("span");
+        name.className = "name";
+        name.textContent = file.name;
+        item.append(name);
+      }
+      const size = document.createElement("span");
+      size.className = "size";
+      item.append(size);
+      this.list.append(item);
+      file.item = item;
+      file.size = size;
+      this.showEntry(file);
+    }
+
+    showEntry(file) {
+      if (!file.item) return;
+      if (!file.complete) {
+        file.size.textContent = "(being written)";
+        return;
+      }
+      file.size.textContent = formatSize(file.data.length);
+      if (file.output && !file.item.querySelector("a")) {
+        const link = document.createElement("a");
+        link.download = file.name;
+        link.href = file.url;
+        link.textContent = "download";
+        file.item.append(link);
+      }
+    }
   }
 
-  function listEntry(file) {
-    const item = document.createElement("li");
-    item.dataset.name = file.name;
-    const type = document.createElement("button");
-    type.type = "button";
-    type.textContent = file.name;
-    type.title = "Type this name in the form";
-    type.addEventListener("click", () => {
-      if (run && run.typeText(file.name)) canvas.focus();
+  const folder = new Folder($("list"), { typeable: true, replaceWhenComplete: false });
+  const batchFolder = new Folder($("batch-list"), { typeable: false, replaceWhenComplete: true });
+
+  async function putPicked(into, picked) {
+    const names = [];
+    for (const f of picked) {
+      into.add(f.name, new Uint8Array(await f.arrayBuffer()), false);
+      names.push(f.name);
+    }
+    return names;
+  }
+
+  function dropZone(zone, onDrop) {
+    zone.addEventListener("dragover", (e) => {
+      e.preventDefault();
+      zone.classList.add("dropping");
     });
-    item.append(type);
-    const size = document.createElement("span");
-    size.className = "size";
-    item.append(size);
-    list.append(item);
-    file.item = item;
-    file.size = size;
-    showEntry(file);
-  }
-
-  function showEntry(file) {
-    const item = file.item;
-    if (!item) return;
-    const old = item.querySelector("a");
-    if (old) old.remove();
-    if (!file.complete) {
-      file.size.textContent = "(being written)";
-      return;
-    }
-    file.size.textContent = formatSize(file.data.length);
-    if (file.output) {
-      const link = document.createElement("a");
-      link.download = file.name;
-      link.href = file.url;
-      link.textContent = "download";
-      item.append(link);
-    }
-  }
-
-  function addFile(name, data, output) {
-    removeFromFolder(name);
-    const file = { name, data: new Bytes(data), output, complete: !output };
-    const id = files.length;
-    files.push(file);
-    folder.set(name, id);
-    listEntry(file);
-    return id;
-  }
-
-  function finishOutput(id) {
-    const file = files[id];
-    if (!file || file.complete || !file.output) return;
-    file.complete = true;
-    file.url = URL.createObjectURL(new Blob(file.data.chunks, { type: "application/octet-stream" }));
-    showEntry(file);
-  }
-
-  async function putPicked(picked) {
-    for (const f of picked) addFile(f.name, new Uint8Array(await f.arrayBuffer()), false);
+    zone.addEventListener("dragleave", () => zone.classList.remove("dropping"));
+    zone.addEventListener("drop", (e) => {
+      e.preventDefault();
+      zone.classList.remove("dropping");
+      onDrop(e.dataTransfer.files);
+    });
   }
 
   $("files").addEventListener("change", async (e) => {
-    await putPicked(e.target.files);
+    await putPicked(folder, e.target.files);
     e.target.value = "";
   });
-  const dropZone = $("folder-drop");
-  dropZone.addEventListener("dragover", (e) => {
-    e.preventDefault();
-    dropZone.classList.add("dropping");
-  });
-  dropZone.addEventListener("dragleave", () => dropZone.classList.remove("dropping"));
-  dropZone.addEventListener("drop", (e) => {
-    e.preventDefault();
-    dropZone.classList.remove("dropping");
-    putPicked(e.dataTransfer.files);
-  });
+  dropZone($("folder-drop"), (files) => putPicked(folder, files));
 
   // ---- The screen -----------------------------------------------------------
 
@@ -209,33 +251,41 @@
     screenText.textContent = Array(ROWS).fill(" ".repeat(COLS)).join("\n");
   }
 
-  // ---- A run ------------------------------------------------------------
+  // ---- An instance of the program ---------------------------------------------
 
   class Exit {
     constructor(code) { this.code = code; }
   }
 
-  let run = null;  // the run under way or the last one
+  let run = null;  // the program's run under way or the last one
   let bells = 0;
 
-  class Run {
-    constructor() {
+  // One instance of the module, on a folder; screen says whether it draws
+  // the page's screen.
+  class Instance {
+    constructor(on, screen) {
       this.ex = null;
+      this.folder = on;
+      this.screen = screen;
       this.ended = false;
       this.stale = false;
       this.pending = null;
       this.wakeKey = null;
       this.stderr = [];
-      this.cursorShown = true;
+      this.onStderr = () => {};
+      this.finished = [];  // the outputs completed, by id
     }
 
-    attach(instance) { this.ex = instance.exports; }
+    async start() {
+      this.ex = (await WebAssembly.instantiate(await modulePromise, this.imports())).exports;
+      this.ex._initialize();
+    }
 
     memory() { return new Uint8Array(this.ex.memory.buffer); }
 
-    // Suspends the program until promise is settled (asyncify): the
-    // program's stack is unwound into its buffer here and rewound when
-    // the run goes on, back into this call, which then returns.
+    // Suspends the program until the promise is settled (asyncify): its
+    // stack is unwound into its buffer here and rewound when it goes on,
+    // back into this call, which then returns.
     suspend(makePromise) {
       const ex = this.ex;
       if (ex.asyncify_get_state() === 2) {
@@ -250,26 +300,30 @@
       this.pending = makePromise();
     }
 
-    async drive() {
+    // Calls the program (call(exports)) until it returns or ends; gives
+    // what it returned, or {exit: code}.
+    async call(call) {
       const ex = this.ex;
       let rewinding = false;
       for (;;) {
+        let result;
         try {
           if (rewinding) ex.asyncify_start_rewind(ex.web_async_data());
-          ex.web_run();
+          result = call(ex);
         } catch (e) {
-          if (e instanceof Exit) return e.code;
+          if (e instanceof Exit) return { exit: e.code };
           throw e;
         }
+        if (ex.asyncify_get_state() !== 1) return { value: result };
         ex.asyncify_stop_unwind();
         await this.pending;
-        if (this.stale) return null;
+        if (this.stale) return { stale: true };
         rewinding = true;
       }
     }
 
     put(text) {
-      const bytes = encoder.encode(text);
+      const bytes = typeof text === "string" ? encoder.encode(text) : text;
       const size = this.ex.web_input_size();
       const cut = bytes.length > size ? bytes.subarray(0, size) : bytes;
       this.memory().set(cut, this.ex.web_input());
@@ -291,13 +345,6 @@
       this.wake();
     }
 
-    // Types a name as a paste without a line end.
-    typeText(text) {
-      if (this.ended) return false;
-      this.paste(text);
-      return true;
-    }
-
     wake() {
       if (this.wakeKey) {
         const wake = this.wakeKey;
@@ -307,6 +354,7 @@
     }
 
     show() {
+      if (!this.screen) return;
       const ex = this.ex;
       const cells = new Uint8Array(ex.memory.buffer, ex.web_cells(), COLS * ROWS * 2);
       const c = ex.web_cursor();
@@ -322,7 +370,6 @@
 
     imports() {
       const str = (ptr, len) => decoder.decode(this.memory().subarray(ptr, ptr + len));
-      const nameOf = (ptr, len) => str(ptr, len);
       return {
         env: {
           page_wait_key: () => this.suspend(() => new Promise((resolve) => {
@@ -341,18 +388,19 @@
             canvas.classList.add("bell");
             setTimeout(() => canvas.classList.remove("bell"), 150);
           },
-          page_open: (ptr, len) => {
-            const id = folder.get(nameOf(ptr, len));
-            return id === undefined || !files[id].complete ? -1 : id;
-          },
-          page_create: (ptr, len) => addFile(nameOf(ptr, len), null, true),
+          page_open: (ptr, len) => this.folder.open(str(ptr, len)),
+          page_create: (ptr, len) => this.folder.add(str(ptr, len), null, true),
           page_read: (id, offset, ptr, count) =>
-            files[id].data.copyTo(offset, this.memory().subarray(ptr, ptr + count)),
-          page_write: (id, ptr, count) => files[id].data.append(this.memory().slice(ptr, ptr + count)),
-          page_finish: (id) => finishOutput(id),
+            this.folder.files[id].data.copyTo(offset, this.memory().subarray(ptr, ptr + count)),
+          page_write: (id, ptr, count) =>
+            this.folder.files[id].data.append(this.memory().slice(ptr, ptr + count)),
+          page_finish: (id) => {
+            this.folder.finish(id);
+            this.finished.push(id);
+          },
           page_stderr: (ptr, len) => {
             this.stderr.push(str(ptr, len));
-            $("stderr").textContent = this.stderr.join("\n");
+            this.onStderr(this.stderr);
           },
           page_exit: (code) => {
             this.ended = true;
@@ -362,6 +410,8 @@
       };
     }
   }
+
+  // ---- The program's runs ---------------------------------------------------------
 
   let runs = 0;
 
@@ -374,27 +424,27 @@
       run.ended = true;
       run.wake();
     }
-    const module = await modulePromise;
-    const r = new Run();
-    r.attach(await WebAssembly.instantiate(module, r.imports()));
+    const r = new Instance(folder, true);
+    await r.start();
     run = r;
+    r.onStderr = (all) => { $("stderr").textContent = all.join("\n"); };
     $("stderr").textContent = "";
     $("exit-code").textContent = "";
     document.body.dataset.state = "running";
     shown = null;
     r.ex.web_set_tail(r.put(args));
     canvas.focus();
-    let code;
+    let result;
     try {
-      code = await r.drive();
+      result = await r.call((ex) => ex.web_run());
     } catch (e) {
-      code = null;
+      result = {};
       $("stderr").textContent = `the page could not run the program: ${e}`;
     }
-    if (r.stale) return;
+    if (result.stale) return;
     r.ended = true;
     r.show();
-    $("exit-code").textContent = code === null ? "" : String(code);
+    $("exit-code").textContent = result.exit === undefined ? "" : String(result.exit);
     document.body.dataset.state = "ended";
   }
 
@@ -418,6 +468,156 @@
     if (document.activeElement !== canvas || e.target === canvas || !run) return;
     e.preventDefault();
     run.paste(e.clipboardData.getData("text/plain"));
+  });
+
+  // ---- Many files ----------------------------------------------------------------
+
+  // The files of the next batch: those picked or dropped last.
+  let batchInputs = [];
+  $("batch-files").addEventListener("change", async (e) => {
+    batchInputs = await putPicked(batchFolder, e.target.files);
+    e.target.value = "";
+  });
+  dropZone($("batch-drop"), async (files) => { batchInputs = await putPicked(batchFolder, files); });
+
+  const batchStyle = $("batch-style");
+  function showUserStyle() {
+    for (const e of document.querySelectorAll(".user-style")) e.hidden = batchStyle.value !== "-U";
+  }
+  batchStyle.addEventListener("change", showUserStyle);
+  showUserStyle();
+
+  const CRC_TABLE = (() => {
+    const table = new Uint32Array(256);
+    for (let n = 0; n < 256; n++) {
+      let c = n;
+      for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+      table[n] = c >>> 0;
+    }
+    return table;
+  })();
+
+  function crc32(chunks) {
+    let c = 0xffffffff;
+    for (const chunk of chunks) {
+      for (let i = 0; i < chunk.length; i++) c = CRC_TABLE[(c ^ chunk[i]) & 0xff] ^ (c >>> 8);
+    }
+    return (c ^ 0xffffffff) >>> 0;
+  }
+
+  // A zip file of the files, each stored as it is at the zip's top level
+  // under its own name (UTF-8).
+  function zipOf(files) {
+    const parts = [], central = [];
+    let offset = 0;
+    const now = new Date();
+    const time = now.getHours() << 11 | now.getMinutes() << 5 | now.getSeconds() >> 1;
+    const date = (now.getFullYear() - 1980) << 9 | (now.getMonth() + 1) << 5 | now.getDate();
+    for (const file of files) {
+      const name = encoder.encode(file.name);
+      const size = file.data.length;
+      if (size >= 0xffffffff || offset >= 0xffffffff) throw new Error("the zip file would pass 4 GiB");
+      const crc = crc32(file.data.chunks);
+      const header = (signature, extra) => {
+        const h = new DataView(new ArrayBuffer(extra + name.length));
+        h.setUint32(0, signature, true);
+        return h;
+      };
+      const local = header(0x04034b50, 30);
+      local.setUint16(4, 20, true);        // version needed: 2.0
+      local.setUint16(6, 0x0800, true);    // the name is UTF-8
+      local.setUint16(8, 0, true);         // stored
+      local.setUint16(10, time, true);
+      local.setUint16(12, date, true);
+      local.setUint32(14, crc, true);
+      local.setUint32(18, size, true);
+      local.setUint32(22, size, true);
+      local.setUint16(26, name.length, true);
+      new Uint8Array(local.buffer).set(name, 30);
+      const entry = header(0x02014b50, 46);
+      entry.setUint16(4, 20, true);
+      entry.setUint16(6, 20, true);
+      entry.setUint16(8, 0x0800, true);
+      entry.setUint16(12, time, true);
+      entry.setUint16(14, date, true);
+      entry.setUint32(16, crc, true);
+      entry.setUint32(20, size, true);
+      entry.setUint32(24, size, true);
+      entry.setUint16(28, name.length, true);
+      entry.setUint32(42, offset, true);
+      new Uint8Array(entry.buffer).set(name, 46);
+      parts.push(local, ...file.data.chunks);
+      central.push(entry);
+      offset += local.byteLength + size;
+    }
+    const centralSize = central.reduce((n, e) => n + e.byteLength, 0);
+    const end = new DataView(new ArrayBuffer(22));
+    end.setUint32(0, 0x06054b50, true);
+    end.setUint16(8, files.length, true);
+    end.setUint16(10, files.length, true);
+    end.setUint32(12, centralSize, true);
+    end.setUint32(16, offset, true);
+    return new Blob([...parts, ...central, end], { type: "application/zip" });
+  }
+
+  let batchZipUrl = null;
+
+  async function runBatch() {
+    const zip = $("batch-zip");
+    zip.removeAttribute("download");
+    zip.removeAttribute("href");
+    if (batchZipUrl) URL.revokeObjectURL(batchZipUrl);
+    batchZipUrl = null;
+    $("batch-stderr").textContent = "";
+    $("batch-exit-code").textContent = "";
+    document.body.dataset.batch = "running";
+    const b = new Instance(batchFolder, false);
+    await b.start();
+    b.onStderr = (all) => { $("batch-stderr").textContent = all.join("\n"); };
+    const input = (...texts) => {
+      const bytes = texts.map((t) => encoder.encode(t));
+      const all = new Uint8Array(bytes.reduce((n, x) => n + x.length, 0));
+      let at = 0;
+      for (const x of bytes) {
+        all.set(x, at);
+        at += x.length;
+      }
+      b.put(all);
+      return bytes.map((x) => x.length);
+    };
+    const style = BATCH_STYLES.indexOf(batchStyle.value);
+    const user = batchStyle.value === "-U";
+    const [p, s, e] = input(user ? $("batch-prefix").value : "", user ? $("batch-suffix").value : "",
+                            $("batch-extension").value);
+    const raw = $("batch-raw").checked ? 1 : 0;
+    const rule = BATCH_RULES[$("batch-rule").value];
+    let code = (await b.call((ex) => ex.web_batch_set(style, raw, rule, p, s, e))).value;
+    if (code === 0) {
+      if (batchInputs.length === 0) {
+        b.stderr.push("lindra-batch: no files: pick or drop the files to convert");
+        b.onStderr(b.stderr);
+        code = 1;
+      }
+      for (const name of batchInputs) b.ex.web_batch_hold(b.put(name));
+      for (const name of batchInputs) {
+        const length = b.put(name);
+        const error = (await b.call((ex) => ex.web_batch_file(length))).value;
+        if (error !== 0 && code === 0) code = error;
+      }
+    }
+    const made = b.finished.map((id) => batchFolder.files[id]);
+    if (made.length > 0) {
+      batchZipUrl = URL.createObjectURL(zipOf(made));
+      zip.download = "lindra-batch.zip";
+      zip.href = batchZipUrl;
+    }
+    $("batch-exit-code").textContent = String(code);
+    document.body.dataset.batch = "ended";
+  }
+
+  $("batch").addEventListener("submit", (e) => {
+    e.preventDefault();
+    runBatch();
   });
 
   blankScreen();
