@@ -629,6 +629,34 @@ for (const [where, originOf] of [
       assert.equal(seen.earlyLink, false);
       assert.equal(await digest(page, "big.pps"),
                    crypto.createHash("sha256").update(want.files["big.pps"]).digest("hex"));
+
+      // A second Ctrl-C while the first waits for the conversion to end
+      // ends the run at once, as at a terminal; the output holds what was
+      // written.
+      // The keys are pressed from the page itself as soon as the screen
+      // shows the conversion at work: the test's own messages to the page
+      // wait for their turn behind it.
+      await page.evaluate(() => {
+        const text = document.querySelector('[data-lindra="screen-text"]');
+        const observer = new MutationObserver(() => {
+          if (document.body.dataset.state !== "running" || !text.textContent.includes("Working [")) return;
+          observer.disconnect();
+          for (let i = 0; i < 2; i++) {
+            document.querySelector('[data-lindra="screen"]').dispatchEvent(
+              new KeyboardEvent("keydown", { key: "c", ctrlKey: true, bubbles: true, cancelable: true }));
+          }
+        });
+        observer.observe(text, { childList: true, characterData: true, subtree: true });
+      });
+      await start(page, "-SL");
+      await paste(page, "big.txt\nstopped.pps\n");
+      const stopped = await ended(page);
+      assert.equal(stopped.code, 255);
+      assert.ok(!stopped.rows.some((r) => r.includes("Lines Converted")), stopped.rows.join("\n"));
+      const part = await download(page, "stopped.pps");
+      assert.ok(part.length < want.files["big.pps"].length);
+      assert.ok(part.equals(want.files["big.pps"].subarray(0, part.length)));
+
       if (where.includes("127.0.0.1") && env.LINDRA_WEB_TEST_OUT) {
         fs.mkdirSync(env.LINDRA_WEB_TEST_OUT, { recursive: true });
         await page.screenshot({ path: path.join(env.LINDRA_WEB_TEST_OUT, "page.png"), fullPage: true });

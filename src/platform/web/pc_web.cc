@@ -478,17 +478,21 @@ LINDRA_PAGE_EXPORT(web_set_tail) void WebSetTail(uint32_t length) {
 }
 
 // A key event: its key name (KeyboardEvent.key, length bytes of UTF-8 in
-// web_input) and its modifiers (web::kCtrl, web::kAlt ...).  True when the
-// key is the program's (the page then does nothing else with it).
-LINDRA_PAGE_EXPORT(web_key) bool WebKey(uint32_t length, uint32_t modifiers) {
+// web_input) and its modifiers (web::kCtrl, web::kAlt ...).  Returns 1
+// when the key is the program's (the page then does nothing else with
+// it), 0 when it is not, and 2 for a second Ctrl-C while the first still
+// waits for a console operation (a long conversion): the page ends the run
+// at once, with exit code 255, as a terminal's second Ctrl-C does.
+LINDRA_PAGE_EXPORT(web_key) uint32_t WebKey(uint32_t length, uint32_t modifiers) {
   const web::KeyEvent event = web::TranslateKey(input, length, modifiers);
   if (event.is_break) {
+    if (break_hit) return 2;
     break_hit = true;
-    return true;
+    return 1;
   }
-  if (!event.taken) return false;
+  if (!event.taken) return 0;
   keys.Put(event.key);
-  return true;
+  return 1;
 }
 
 // A paste of length bytes of UTF-8 in web_input: one act, its keys all or

@@ -274,6 +274,18 @@
       this.stderr = [];
       this.onStderr = () => {};
       this.finished = [];  // the outputs completed, by id
+      this.created = [];  // the outputs created, by id
+    }
+
+    // Stops the run where it waits, for good: its outputs hold what it
+    // wrote, as a program's files do when it is ended.
+    abandon(code) {
+      if (this.ended) return;
+      this.stale = true;
+      this.endedWith = code;
+      this.ended = true;
+      for (const id of this.created) this.folder.finish(id);
+      this.wake();
     }
 
     async start() {
@@ -335,8 +347,12 @@
       const mods = (event.ctrlKey ? MODIFIERS.ctrl : 0) | (event.altKey ? MODIFIERS.alt : 0) |
                    (event.shiftKey ? MODIFIERS.shift : 0) | (event.metaKey ? MODIFIERS.meta : 0);
       const taken = this.ex.web_key(this.put(event.key), mods);
-      if (taken) this.wake();
-      return taken;
+      if (taken === 2) {
+        this.abandon(255);
+      } else if (taken) {
+        this.wake();
+      }
+      return taken !== 0;
     }
 
     paste(text) {
@@ -378,7 +394,8 @@
           })),
           page_yield: () => this.suspend(() => new Promise((resolve) => {
             this.show();
-            setTimeout(resolve, 0);
+            this.wakeKey = resolve;  // a run abandoned meanwhile ends at once
+            setTimeout(() => this.wake(), 0);
           })),
           page_now: () => performance.now(),
           page_show: () => this.show(),
@@ -389,7 +406,11 @@
             setTimeout(() => canvas.classList.remove("bell"), 150);
           },
           page_open: (ptr, len) => this.folder.open(str(ptr, len)),
-          page_create: (ptr, len) => this.folder.add(str(ptr, len), null, true),
+          page_create: (ptr, len) => {
+            const id = this.folder.add(str(ptr, len), null, true);
+            this.created.push(id);
+            return id;
+          },
           page_read: (id, offset, ptr, count) =>
             this.folder.files[id].data.copyTo(offset, this.memory().subarray(ptr, ptr + count)),
           page_write: (id, ptr, count) =>
@@ -419,11 +440,7 @@
     runs++;
     document.body.dataset.runs = String(runs);
     document.body.dataset.state = "starting";
-    if (run) {
-      run.stale = true;
-      run.ended = true;
-      run.wake();
-    }
+    if (run) run.abandon();
     const r = new Instance(folder, true);
     await r.start();
     run = r;
@@ -441,7 +458,10 @@
       result = {};
       $("stderr").textContent = `the page could not run the program: ${e}`;
     }
-    if (result.stale) return;
+    if (result.stale) {
+      if (r.endedWith === undefined) return;  // another run took its place
+      result = { exit: r.endedWith };
+    }
     r.ended = true;
     r.show();
     $("exit-code").textContent = result.exit === undefined ? "" : String(result.exit);
