@@ -126,8 +126,10 @@ if(LINDRA_TESTS AND LINDRA_WEB_TOOLCHAIN)
   add_test(NAME web.page
            COMMAND sh -c "[ -n \"$0\" ] || { echo 'node not found: the page tests are skipped'; exit 77; }; exec \"$0\" \"$1\""
                    "${node}" ${PROJECT_SOURCE_DIR}/tests/web/page_test.mjs)
+  # Alone: a browser and files of 100 MB would slow the tests beside it.
   set_tests_properties(web.page PROPERTIES
     SKIP_RETURN_CODE 77
+    RUN_SERIAL TRUE
     TIMEOUT 600
     ENVIRONMENT "LINDRA_WEB_DIR=${LINDRA_WEB_DIR};LINDRA_PROGRAM=$<TARGET_FILE:lindra>;LINDRA_BATCH=$<TARGET_FILE:lindra-batch>;LINDRA_CHROMIUM=${LINDRA_CHROMIUM};LINDRA_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;LINDRA_WEB_TEST_OUT=${CMAKE_BINARY_DIR}/web-test")
 endif()
