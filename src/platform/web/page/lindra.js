@@ -582,7 +582,18 @@
 
   let batchZipUrl = null;
 
+  // One batch at a time: its files and its outputs are the folder's.
   async function runBatch() {
+    if (document.body.dataset.batch === "running") return;
+    try {
+      await convertBatch();
+    } catch (e) {
+      $("batch-stderr").textContent = `the page could not run the batch: ${e}`;
+    }
+    document.body.dataset.batch = "ended";
+  }
+
+  async function convertBatch() {
     const zip = $("batch-zip");
     zip.removeAttribute("download");
     zip.removeAttribute("href");
@@ -632,7 +643,6 @@
       zip.href = batchZipUrl;
     }
     $("batch-exit-code").textContent = String(code);
-    document.body.dataset.batch = "ended";
   }
 
   $("batch").addEventListener("submit", (e) => {
