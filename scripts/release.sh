@@ -16,7 +16,8 @@
 #                         LINDRA.COM, lindra.exe, lindra-batch.exe and a
 #                         README.TXT (packaging/zip/) that says how to run them
 #   lindra-VERSION.tar.gz the source (git archive of HEAD)
-#   web/                  the web page, when the build made it
+#   web/                  the page: index.html and the files beside it, the
+#                         program as WebAssembly in a web page
 #   SHA256SUMS            the checksums of all of these
 # VERSION is the CMake project's.  The loose programs are built as the tests
 # build them, without the tests, statically linked and stripped.  Installs
@@ -33,6 +34,7 @@ if [ -e "$out" ] && [ "$out" != release ] && [ ! -f "$out/SHA256SUMS" ]; then
 fi
 source scripts/packages.sh
 install_missing_packages cmake g++ make g++-aarch64-linux-gnu g++-mingw-w64-x86-64 dpkg-dev zip git
+install_missing_packages clang lld binaryen console-data  # the page
 
 jobs=${LINDRA_JOBS:-$(nproc)}
 # Builds in folder $1 with the CMake options after it, and installs the
@@ -90,13 +92,13 @@ mv build-release/lindra-dos-windows.zip "$out/lindra-dos-windows-$version.zip"
 
 git archive --format=tar.gz --prefix="lindra-$version/" -o "$out/lindra-$version.tar.gz" HEAD
 
-# The web page, where the build made it.
-for web in build-release/web build/web; do
-  if [ -d "$web" ]; then
-    cp -r "$web" "$out/web"
-    break
-  fi
-done
+# The web page.
+if [ ! -f build-release/web/index.html ]; then
+  echo "release.sh: web/ was not built (no build-release/web/index.html)" >&2
+  exit 1
+fi
+rm -rf "$out/web"
+cp -r build-release/web "$out/web"
 
 (cd "$out" && find . -type f ! -name SHA256SUMS | sed 's|^\./||' | LC_ALL=C sort |
   xargs sha256sum >SHA256SUMS)

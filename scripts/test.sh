@@ -23,6 +23,21 @@ install_missing_packages cmake g++ make pkg-config libgtest-dev libgmock-dev lib
 
 jobs=${LINDRA_JOBS:-$(nproc)}
 
+# The page (the program as WebAssembly, cmake/web.cmake) and its tests in a
+# real browser: clang's wasm32 target, wasm-ld, wasm-opt and the screen's
+# font to build it; chromium, node and puppeteer-core (from npm, at the
+# version that tests/web/package-lock.json pins) to test it.  node and npm
+# may come from elsewhere than Debian: Debian's are installed only when
+# there are none.
+install_missing_packages clang lld binaryen console-data chromium
+if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
+  install_missing_packages nodejs npm
+fi
+if [ ! -f tests/web/node_modules/.package-lock.json ] ||
+   [ tests/web/package-lock.json -nt tests/web/node_modules/.package-lock.json ]; then
+  npm ci --prefix tests/web --no-audit --no-fund --loglevel=error
+fi
+
 # Make's progress lines (but the link of a DOS program, which its segment's
 # use follows), and ctest's for each test that starts or passes.
 quiet_build() {
