@@ -1,7 +1,5 @@
 #include "batch/batch.h"
 
-#include <stdio.h>
-
 #include "batch/error_lines.h"
 #include "batch/options.h"
 #include "batch/output_name.h"
@@ -13,6 +11,7 @@
 #include "platform/pc.h"
 #include "platform/run_end.h"
 #include "platform/shown_name.h"
+#include "runtime/decimal.h"
 #include "runtime/system.h"
 #include "runtime/text_file.h"
 
@@ -126,9 +125,11 @@ uint64_t ConvertAll(Run& run, const Job& job) {
     lines += n;
     if (g_in.cut_lines != cut_before) [[unlikely]] {
       progress.Erase();
-      char number[24];
-      snprintf(number, sizeof number, "%llu", static_cast<unsigned long long>(lines));
-      TellLineSoon(cut_lead, number, ": line cut to 255 characters");
+      // The number by the run time's decimal writer: no formatting a line.
+      uint8_t digits[kMostDecimalDigits];
+      const uint8_t count = DecimalDigits(lines, digits);
+      TellLineSoon(cut_lead, std::string_view(reinterpret_cast<const char*>(digits), count),
+                   ": line cut to 255 characters");
       continue;
     }
     if (n < kLinesPerLook) break;  // the end of the input, or a failure
