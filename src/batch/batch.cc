@@ -1,10 +1,12 @@
 #include "batch/batch.h"
 
 #include "batch/error_lines.h"
+#include "batch/jobs.h"
 #include "batch/options.h"
 #include "batch/output_name.h"
 #include "batch/progress.h"
 #include "platform/batch/batch_process.h"
+#include "platform/batch/workers.h"
 #include "platform/held_files.h"
 #include "platform/hosted/dos_files.h"
 #include "platform/hosted/pc_hosted.h"
@@ -92,9 +94,7 @@ uint16_t OpenInput(Job& job) {
 // Opens the output, refused before anything is created when the program
 // holds it; 0, or the DOS error number of its failure, which it has told.
 uint16_t OpenOutput(const Options& o, Job& job) {
-  job.output = o.output_given                 ? o.output
-               : job.input == kStandardStream ? kStandardStream
-                                              : OutputNameFor(job.input, o.extension);
+  job.output = OutputOf(o, job.input);
   const uint16_t error = job.to_stdout() ? host::FileTakeStandardStream(
                                                platform::Holder::kStandardOutput, &job.out_handle)
                                          : host::FileCreateReplacing(job.output, &job.out_handle);
@@ -185,6 +185,10 @@ uint16_t ConvertFile(Run& run, const std::string& input) {
   return 0;
 }
 
+uint16_t ConvertOne(void* run, const std::string& input) {
+  return ConvertFile(*static_cast<Run*>(run), input);
+}
+
 // Text on standard output (the usage, the version): 0, or the DOS error
 // number of a failure to write it all, which it has told, so that a closed
 // or full standard output is no success.
@@ -232,14 +236,20 @@ int BatchMain(const std::vector<std::string>& args) {
   Run run{options, {}};
   SetConversion(run.conversion, ToString(options.prefix), ToString(options.suffix),
                 options.escaping);
+  std::vector<bool> missing;  // the inputs that reach no file now
   for (const std::string& file : options.files) {
     // A name that reaches no file fails when it is opened, in its turn.
-    if (file != kStandardStream) host::FileHoldInput(file);
+    missing.push_back(file != kStandardStream && host::FileHoldInput(file) != 0);
   }
+  const unsigned jobs = options.jobs == 0 ? batch_host::ProcessorCount() : options.jobs;
   uint16_t first_failure = 0;
-  for (const std::string& file : options.files) {
-    const uint16_t error = ConvertFile(run, file);
-    if (error != 0 && first_failure == 0) first_failure = error;
+  if (jobs > 1 && options.files.size() > 1) {
+    first_failure = ConvertInJobs(options, missing, jobs, ConvertOne, &run);
+  } else {
+    for (const std::string& file : options.files) {
+      const uint16_t error = ConvertFile(run, file);
+      if (error != 0 && first_failure == 0) first_failure = error;
+    }
   }
   TellPending();
   return first_failure;

@@ -15,6 +15,18 @@ constexpr size_t kPendingMost = 16 * 1024;
 char g_pending[kPendingMost];
 size_t g_pending_size = 0;
 
+void (*g_send)(std::string_view lines) = nullptr;
+
+// Lines ended with LF: on standard error, or sent.
+void Write(std::string_view lines) {
+  if (g_send != nullptr) {
+    g_send(lines);
+    return;
+  }
+  lines.remove_suffix(1);  // WriteStderrLine ends the last line
+  host::WriteStderrLine(lines);
+}
+
 void Keep(std::string_view piece) {
   memcpy(g_pending + g_pending_size, piece.data(), piece.size());
   g_pending_size += piece.size();
@@ -24,8 +36,7 @@ void Keep(std::string_view piece) {
 
 void TellPending() {
   if (g_pending_size == 0) return;
-  // WriteStderrLine ends the last line.
-  host::WriteStderrLine(std::string_view(g_pending, g_pending_size - 1));
+  Write(std::string_view(g_pending, g_pending_size));
   g_pending_size = 0;
 }
 
@@ -33,7 +44,7 @@ void TellLineSoon(std::string_view line, std::string_view more, std::string_view
   const size_t size = line.size() + more.size() + rest.size() + 1;
   if (size > kPendingMost - g_pending_size) TellPending();
   if (size > kPendingMost) {  // a line longer than the buffer goes alone
-    host::WriteStderrLine(std::string(line) + std::string(more) + std::string(rest));
+    Write(std::string(line) + std::string(more) + std::string(rest) + "\n");
     return;
   }
   Keep(line);
@@ -44,7 +55,9 @@ void TellLineSoon(std::string_view line, std::string_view more, std::string_view
 
 void TellLine(std::string_view line) {
   TellPending();
-  host::WriteStderrLine(line);
+  Write(std::string(line) + "\n");
 }
+
+void SendLinesTo(void (*send)(std::string_view lines)) { g_send = send; }
 
 }  // namespace batch

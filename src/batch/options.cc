@@ -93,6 +93,16 @@ std::string ParseOptions(const std::vector<std::string>& args, Options* options)
       options->raw = true;
       continue;
     }
+    if (arg == "-j" || arg == "--jobs") {
+      const std::string* given = value();
+      if (given == nullptr || given->empty() ||
+          given->find_first_not_of("0123456789") != std::string::npos) {
+        return arg + " takes a number of jobs";
+      }
+      options->jobs = given->size() > 3 ? kMostJobs : static_cast<unsigned>(std::stoul(*given));
+      if (options->jobs > kMostJobs) options->jobs = kMostJobs;
+      continue;
+    }
     if (arg == "-v") {
       options->verbose = true;
       continue;
@@ -150,6 +160,7 @@ const char* FullUsage() {
          "  --unix     LF or CR LF ends a line\n"
          "             (default: what the first line end of each file shows)\n"
          "  -v         one line a file on standard error\n"
+         "  -j N       up to N files at once, also --jobs N (0: one a processor)\n"
          "  -h, --help this text\n"
          "  --version  the version\n"
          "\n"

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "platform/batch/batch_process.h"
+#include "platform/batch/workers.h"
 #include "platform/hosted/replace_file.h"
 #include "platform/posix/standard_streams.h"
 
@@ -19,6 +20,9 @@ volatile sig_atomic_t g_progress_shown = 0;
 // Ends the program as the signal would have, once the temporary file is
 // gone and the progress line erased: only what a handler may call.
 void EndBySignal(int signal_number) {
+  // Each worker removes its own temporary file; the program waits for
+  // them, so that none is left once it has ended.
+  EndWorkersBySignal(signal_number);
   host::RemovePendingTemporary();
   if (g_progress_shown) {
     static constexpr char kErase[] = "\r\x1b[K";
