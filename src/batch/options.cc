@@ -99,8 +99,14 @@ std::string ParseOptions(const std::vector<std::string>& args, Options* options)
           given->find_first_not_of("0123456789") != std::string::npos) {
         return arg + " takes a number of jobs";
       }
-      options->jobs = given->size() > 3 ? kMostJobs : static_cast<unsigned>(std::stoul(*given));
-      if (options->jobs > kMostJobs) options->jobs = kMostJobs;
+      options->jobs = 0;
+      for (const char digit : *given) {
+        options->jobs = options->jobs * 10 + static_cast<unsigned>(digit - '0');
+        if (options->jobs > kMostJobs) {
+          options->jobs = kMostJobs;
+          break;
+        }
+      }
       continue;
     }
     if (arg == "-v") {
