@@ -10,6 +10,7 @@
 #include "platform/batch/batch_process.h"
 #include "platform/batch/workers.h"
 #include "platform/hosted/replace_file.h"
+#include "platform/posix/ending_signals.h"
 #include "platform/posix/standard_streams.h"
 
 namespace batch_host {
@@ -18,27 +19,16 @@ namespace {
 volatile sig_atomic_t g_progress_shown = 0;
 
 // Ends the program as the signal would have, once the temporary file is
-// gone and the progress line erased: only what a handler may call.
+// gone and the progress line erased, and every worker has ended by it too
+// (each removes its own temporary file): only what a handler may call.
 void EndBySignal(int signal_number) {
-  // Each worker removes its own temporary file; the program waits for
-  // them, so that none is left once it has ended.
-  EndWorkersBySignal(signal_number);
   host::RemovePendingTemporary();
   if (g_progress_shown) {
     static constexpr char kErase[] = "\r\x1b[K";
     const ssize_t n = write(STDERR_FILENO, kErase, sizeof kErase - 1);
     (void)n;
   }
-  struct sigaction action;
-  memset(&action, 0, sizeof action);
-  action.sa_handler = SIG_DFL;
-  sigemptyset(&action.sa_mask);
-  sigaction(signal_number, &action, nullptr);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, signal_number);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  raise(signal_number);
+  EndTheRunBy(signal_number);
 }
 
 uint64_t SizeOf(const struct stat& st) {
@@ -106,7 +96,7 @@ void InstallInterruptCleanup() {
   memset(&action, 0, sizeof action);
   action.sa_handler = EndBySignal;
   sigemptyset(&action.sa_mask);
-  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
+  for (int s : host::kEndingSignals) {
     struct sigaction old;
     // A signal that the program was started to ignore stays ignored.
     if (sigaction(s, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;

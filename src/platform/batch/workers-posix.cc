@@ -11,6 +11,7 @@
 
 #include "platform/batch/workers.h"
 #include "platform/hosted/replace_file.h"
+#include "platform/posix/ending_signals.h"
 #include "platform/posix/write_all.h"
 
 namespace batch_host {
@@ -23,23 +24,6 @@ volatile pid_t g_workers[kMostWorkers];
 int g_texts[kMostWorkers];
 // In a worker: its end of the pipe.
 int g_to_program = -1;
-
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
-
-// Blocks the signals that end the program while it lives.
-class EndingSignalsBlocked {
- public:
-  EndingSignalsBlocked() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int s : kEndingSignals) sigaddset(&set, s);
-    sigprocmask(SIG_BLOCK, &set, &old_);
-  }
-  ~EndingSignalsBlocked() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
-
- private:
-  sigset_t old_;
-};
 
 // A pipe holds this much of a worker's lines while the program writes
 // those of the files before (the system may give less).
@@ -61,7 +45,7 @@ bool StartWorker(int (*work)(void*), void* context, Worker* worker) {
   fcntl(fds[1], F_SETPIPE_SZ, kPipeBytes);  // a smaller pipe does as well, only slower
   pid_t pid;
   {
-    EndingSignalsBlocked blocked;
+    host::EndingSignalsBlocked blocked;
     pid = fork();
     if (pid == 0) {
       // The worker: it ends no other worker, and reads no other's pipe.
@@ -118,7 +102,7 @@ int EndWorker(Worker* worker) {
     got = waitpid(worker->process, &status, 0);
   } while (got < 0 && errno == EINTR);
   {
-    EndingSignalsBlocked blocked;
+    host::EndingSignalsBlocked blocked;
     g_workers[worker->slot] = 0;
   }
   close(worker->text);
@@ -128,7 +112,7 @@ int EndWorker(Worker* worker) {
 }
 
 bool EndsTheRun(int signal) {
-  for (int s : kEndingSignals) {
+  for (int s : host::kEndingSignals) {
     if (s == signal) return true;
   }
   return false;
