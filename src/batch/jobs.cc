@@ -2,6 +2,7 @@
 
 #include <stdint.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -33,21 +34,40 @@ struct File {
   std::string kept;  // its lines, until those of the files before it are told
 };
 
-// What a worker does: one file.
+// What a worker does: the files from to end, one after another, as one
+// job converts them (each output it puts in place is held for the files
+// after it); after each file's lines, a NUL and the file's error number.
 struct Work {
   uint16_t (*convert)(void* context, const std::string& file);
   void* context;
-  const std::string* file;
+  const std::vector<std::string>* files;
+  size_t from, end;
 };
 
 int RunWorker(void* work) {
   const Work& w = *static_cast<const Work*>(work);
   SendLinesTo(batch_host::SendToProgram);
   Progress::DrawNone();
-  const uint16_t error = w.convert(w.context, *w.file);
-  TellPending();
-  return error;  // a DOS error number, under 256
+  for (size_t i = w.from; i < w.end; i++) {
+    const uint16_t error = w.convert(w.context, (*w.files)[i]);
+    TellPending();
+    // A DOS error number is under 256; no line holds a NUL.
+    const char done[2] = {'\0', static_cast<char>(error)};
+    batch_host::SendToProgram(std::string_view(done, 2));
+  }
+  return 0;
 }
+
+// A worker and the files it converts: file is the one it is at.
+struct Running {
+  batch_host::Worker worker;
+  size_t file, end;
+  bool error_next = false;  // the NUL after a file's lines has come
+};
+
+// A worker takes the next files up to this many bytes of input, so that
+// small files do not cost a worker each.
+constexpr uint64_t kWorkerBytes = 8 << 20;
 
 // Sets what each file waits for.  An output waits for the last earlier
 // one that may be the same file (the same place), and for the last one
@@ -85,8 +105,10 @@ uint16_t ConvertInJobs(const Options& options, const std::vector<bool>& missing,
 
   size_t next = 0;  // the next file to start
   size_t head = 0;  // the first file not done: its lines go out as they come
-  std::vector<batch_host::Worker> workers;
-  std::vector<size_t> file_of;  // the file of each worker
+  std::vector<Running> running;
+  // Files to start again before next: the rest of a worker's files when
+  // it was ended by a signal.
+  std::vector<std::pair<size_t, size_t>> again;
 
   auto tell = [&](size_t i, std::string_view text) {
     if (i == head) {
@@ -109,57 +131,107 @@ uint16_t ConvertInJobs(const Options& options, const std::vector<bool>& missing,
       std::string().swap(files[head].kept);
     }
   };
-  auto ready = [&](size_t i) {
+  // Whether file i may start in a worker that starts at from: what it
+  // waits for is done, or comes before it in that worker.
+  auto ready = [&](size_t i, size_t from) {
     const File& f = files[i];
-    if (f.after_all) return head >= i;
-    return f.after == kNone || files[f.after].done;
+    if (f.after_all) return head >= from;
+    return f.after == kNone || f.after >= from || files[f.after].done;
+  };
+  // The files of the worker that starts at next: up to a share of what is
+  // left and kWorkerBytes; standard input alone.
+  auto range = [&]() {
+    size_t end = next + 1;
+    if (options.files[next] == kStandardStream) return end;
+    const size_t share = std::max<size_t>(1, (n - next) / jobs);
+    uint64_t bytes = batch_host::SizeOfFile(options.files[next]);
+    while (end < n && end - next < share && bytes < kWorkerBytes &&
+           options.files[end] != kStandardStream && ready(end, next)) {
+      bytes += batch_host::SizeOfFile(options.files[end]);
+      end++;
+    }
+    return end;
   };
 
   static char buffer[64 * 1024];
   while (head < n) {
-    while (workers.size() < jobs && next < n && ready(next)) {
-      Work work{convert, context, &options.files[next]};
-      batch_host::Worker worker;
-      if (batch_host::StartWorker(RunWorker, &work, &worker)) {
-        workers.push_back(worker);
-        file_of.push_back(next++);
+    while (running.size() < jobs && (!again.empty() || (next < n && ready(next, next)))) {
+      size_t from, end;
+      if (!again.empty()) {
+        from = again.back().first;
+        end = again.back().second;
+      } else {
+        from = next;
+        end = range();
+      }
+      Work work{convert, context, &options.files, from, end};
+      Running r;
+      r.file = from;
+      r.end = end;
+      if (batch_host::StartWorker(RunWorker, &work, &r.worker)) {
+        running.push_back(r);
+        if (!again.empty()) {
+          again.pop_back();
+        } else {
+          next = end;
+        }
         continue;
       }
-      if (!workers.empty()) break;  // again once one has ended
+      if (!running.empty()) break;  // again once one has ended
       // No worker to be had: here, every file before it being done.
-      const size_t i = next++;
-      finish(i, convert(context, options.files[i]));
+      finish(from, convert(context, options.files[from]));
+      if (!again.empty()) {
+        again.back().first++;
+        if (again.back().first == again.back().second) again.pop_back();
+      } else {
+        next++;
+      }
     }
-    const size_t k = workers.size();
+    const size_t k = running.size();
     if (k == 0) continue;
+    std::vector<batch_host::Worker> workers;
     std::unique_ptr<bool[]> watch(new bool[k]), has(new bool[k]);
     for (size_t w = 0; w < k; w++) {
-      watch[w] = file_of[w] == head || files[file_of[w]].kept.size() < kKeptMost;
+      workers.push_back(running[w].worker);
+      watch[w] = running[w].file == head || files[running[w].file].kept.size() < kKeptMost;
     }
     batch_host::WaitForWorkers(workers.data(), watch.get(), has.get(), k);
     for (size_t w = k; w-- > 0;) {
       if (!has[w]) continue;
-      const size_t i = file_of[w];
-      const long got = batch_host::ReadWorker(workers[w], buffer, sizeof buffer);
-      if (got > 0) {
-        tell(i, std::string_view(buffer, static_cast<size_t>(got)));
-        continue;
-      }
+      Running& r = running[w];
+      const long got = batch_host::ReadWorker(r.worker, buffer, sizeof buffer);
       if (got < 0) continue;
-      // Its lines have ended: so has its conversion.
-      const int code = batch_host::EndWorker(&workers[w]);
-      workers.erase(workers.begin() + static_cast<ptrdiff_t>(w));
-      file_of.erase(file_of.begin() + static_cast<ptrdiff_t>(w));
-      uint16_t error = static_cast<uint16_t>(code);
-      if (code < 0) {
-        // Ctrl-C, a hang-up: the whole run ends so, as one job would.
-        if (batch_host::EndsTheRun(-code)) batch_host::EndTheRunBy(-code);
-        error = kDosGeneralFailure;
-        tell(i, std::string(platform::ProgramName()) + ": " + Shown(options.files[i]) +
-                    ": its conversion was ended by a signal (" + batch_host::SignalName(-code) +
-                    ")\n");
+      std::string_view data(buffer, static_cast<size_t>(got));
+      while (!data.empty()) {
+        if (r.error_next) {
+          r.error_next = false;
+          finish(r.file++, static_cast<uint8_t>(data[0]));
+          data.remove_prefix(1);
+          continue;
+        }
+        const size_t nul = data.find('\0');
+        tell(r.file, data.substr(0, nul));
+        if (nul == std::string_view::npos) break;
+        r.error_next = true;
+        data.remove_prefix(nul + 1);
       }
-      finish(i, error);
+      if (got > 0) continue;
+      // Its lines have ended: so has the worker.
+      const int code = batch_host::EndWorker(&r.worker);
+      if (r.file < r.end) {
+        // Ended before its files were: Ctrl-C or a hang-up ends the whole
+        // run so, as it ends one job; any other signal fails the file it
+        // was at, and the files after it are started again.
+        if (code < 0 && batch_host::EndsTheRun(-code)) batch_host::EndTheRunBy(-code);
+        tell(r.file, std::string(platform::ProgramName()) + ": " + Shown(options.files[r.file]) +
+                         ": its conversion was ended by " +
+                         (code < 0 ? "a signal (" + batch_host::SignalName(-code) + ")"
+                                   : "exit code " + std::to_string(code)) +
+                         "\n");
+        finish(r.file, kDosGeneralFailure);
+        if (r.file + 1 < r.end) again.emplace_back(r.file + 1, r.end);
+      }
+      running.erase(running.begin() + static_cast<ptrdiff_t>(w));
     }
   }
   for (const File& f : files) {

@@ -16,7 +16,8 @@
 namespace batch {
 
 // Converts the files of options, up to jobs at once, each by
-// convert(context, file), which tells its own lines; missing[i] says that
+// convert(context, file), which tells its own lines, in workers that take
+// a few files each (one large file, or small ones up to some megabytes); missing[i] says that
 // file i reached no file when the run started (an earlier output may make
 // it).  Returns the first failure in the order of the files, 0 if none.
 //
