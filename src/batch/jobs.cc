@@ -193,7 +193,9 @@ uint16_t ConvertInJobs(const Options& options, const std::vector<bool>& missing,
     std::unique_ptr<bool[]> watch(new bool[k]), has(new bool[k]);
     for (size_t w = 0; w < k; w++) {
       workers.push_back(running[w].worker);
-      watch[w] = running[w].file == head || files[running[w].file].kept.size() < kKeptMost;
+      // One past its files has only its end to come.
+      const Running& r = running[w];
+      watch[w] = r.file == r.end || r.file == head || files[r.file].kept.size() < kKeptMost;
     }
     batch_host::WaitForWorkers(workers.data(), watch.get(), has.get(), k);
     for (size_t w = k; w-- > 0;) {
@@ -202,7 +204,7 @@ uint16_t ConvertInJobs(const Options& options, const std::vector<bool>& missing,
       const long got = batch_host::ReadWorker(r.worker, buffer, sizeof buffer);
       if (got < 0) continue;
       std::string_view data(buffer, static_cast<size_t>(got));
-      while (!data.empty()) {
+      while (!data.empty() && r.file < r.end) {
         if (r.error_next) {
           r.error_next = false;
           finish(r.file++, static_cast<uint8_t>(data[0]));

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -266,6 +267,70 @@ TEST(JobsTest, CtrlCEndsEveryJobAndLeavesNoTemporaryFile) {
             (std::vector<std::string>{"a.fifo", "a.pps", "b.fifo", "b.pps", "c.fifo", "c.pps"}));
   for (const char* output : {"a.pps", "b.pps", "c.pps"})
     EXPECT_EQ(folder.Read(output), "previous\n");
+}
+
+// A worker killed by a signal that ends no run (SIGKILL) fails the file it
+// was at, told in its place; the files after it are converted all the
+// same, and the exit code is that of the failure.  The worker is the one
+// left waiting to open its input, a FIFO with no writer.
+TEST(JobsTest, AKilledWorkerFailsItsFileAndTheOthersGoOn) {
+  Folder folder;
+  ASSERT_EQ(mkfifo(folder.Path("f2.txt").c_str(), 0644), 0);
+  std::vector<std::string> args{"-j", "2", "-SL", "-v"};
+  for (const char* name : {"f1.txt", "f2.txt", "f3.txt", "f4.txt", "f5.txt", "f6.txt"}) {
+    if (std::string(name) != "f2.txt") folder.Write(name, "a line\r\n");
+    args.push_back(name);
+  }
+  std::vector<std::string> command = BatchCommand(args);
+  std::vector<char*> argv;
+  for (std::string& word : command) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  int err[2];
+  ASSERT_EQ(pipe(err), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setpgid(0, 0);  // so that the test can end it with its workers
+    if (chdir(folder.Path().c_str()) != 0) _exit(120);
+    dup2(err[1], 2);
+    close(err[0]);
+    close(err[1]);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(err[1]);
+  // The workers of the program; once one is left, with f1's output there.
+  const std::string children =
+      "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children";
+  std::vector<pid_t> workers;
+  for (int i = 0; i < 1000; i++) {
+    workers.clear();
+    std::ifstream list(children);
+    for (pid_t worker; list >> worker;) workers.push_back(worker);
+    if (workers.size() == 1 && folder.Exists("f1.pps")) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (workers.size() != 1) {
+    kill(-pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    close(err[0]);
+    FAIL() << workers.size() << " workers left, not one";
+  }
+  kill(workers[0], SIGKILL);
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; (n = read(err[0], buffer, sizeof buffer)) > 0;) text.append(buffer, n);
+  close(err[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 162) << status;
+  EXPECT_EQ(text,
+            "f1.txt -> f1.pps: 1 line, CR LF\n"
+            "lindra-batch: f2.txt: its conversion was ended by a signal (Killed)\n"
+            "f3.txt -> f3.pps: 1 line, CR LF\n"
+            "f4.txt -> f4.pps: 1 line, CR LF\n"
+            "f5.txt -> f5.pps: 1 line, CR LF\n"
+            "f6.txt -> f6.pps: 1 line, CR LF\n");
+  EXPECT_FALSE(folder.Exists("f2.pps"));
 }
 
 }  // namespace
