@@ -13,7 +13,6 @@
 #include "platform/pc.h"
 #include "platform/run_end.h"
 #include "platform/shown_name.h"
-#include "runtime/decimal.h"
 #include "runtime/system.h"
 #include "runtime/text_file.h"
 
@@ -110,6 +109,19 @@ uint16_t OpenOutput(const Options& o, Job& job) {
   return error;
 }
 
+// The digits of a line's number, written into number from its end: a few
+// divisions, where general formatting would cost a cut line more than the
+// line's conversion.  (The DOS program's decimal writer, which divides in
+// 16-bit pieces, costs some times as much.)
+std::string_view LineNumber(uint64_t n, char (&number)[20]) {
+  size_t at = sizeof number;
+  do {
+    number[--at] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n != 0);
+  return std::string_view(number + at, sizeof number - at);
+}
+
 // Converts the lines, a few thousand at a time, each cut line told with
 // its number; returns how many.
 uint64_t ConvertAll(Run& run, const Job& job) {
@@ -119,17 +131,14 @@ uint64_t ConvertAll(Run& run, const Job& job) {
   // What each line about a cut line starts with: the program and the file.
   const std::string cut_lead = std::string(platform::ProgramName()) + ": " + Shown(job.input) + ":";
   uint64_t lines = 0;
+  char number[20];
   for (;;) {
     const uint64_t cut_before = g_in.cut_lines;
     const uint32_t n = ConvertLines(g_in, g_out, run.conversion, kLinesPerLook);
     lines += n;
     if (g_in.cut_lines != cut_before) [[unlikely]] {
       progress.Erase();
-      // The number by the run time's decimal writer: no formatting a line.
-      uint8_t digits[kMostDecimalDigits];
-      const uint8_t count = DecimalDigits(lines, digits);
-      TellLineSoon(cut_lead, std::string_view(reinterpret_cast<const char*>(digits), count),
-                   ": line cut to 255 characters");
+      TellLineSoon(cut_lead, LineNumber(lines, number), ": line cut to 255 characters");
       continue;
     }
     if (n < kLinesPerLook) break;  // the end of the input, or a failure
