@@ -20,9 +20,9 @@ namespace batch {
 namespace {
 
 constexpr size_t kNone = SIZE_MAX;
-// What the program keeps of a worker's lines beyond what its pipe holds
-// while the lines of the files before are still to come; past it the
-// worker waits.
+// What the program keeps of a worker's lines (of all its files) beyond
+// what its pipe holds while the lines of the files before are still to
+// come; past it the worker waits.
 constexpr size_t kKeptMost = 256 * 1024;
 
 struct File {
@@ -58,10 +58,12 @@ int RunWorker(void* work) {
   return 0;
 }
 
-// A worker and the files it converts: file is the one it is at.
+// A worker and the files it converts, from to end: file is the one it is
+// at; kept, how much of their lines waits for the files before.
 struct Running {
   batch_host::Worker worker;
-  size_t file, end;
+  size_t from, file, end;
+  size_t kept = 0;
   bool error_next = false;  // the NUL after a file's lines has come
 };
 
@@ -110,11 +112,12 @@ uint16_t ConvertInJobs(const Options& options, const std::vector<bool>& missing,
   // it was ended by a signal.
   std::vector<std::pair<size_t, size_t>> again;
 
-  auto tell = [&](size_t i, std::string_view text) {
-    if (i == head) {
+  auto tell = [&](Running& r, std::string_view text) {
+    if (r.file == head) {
       batch_host::WriteStandardError(text);
     } else {
-      files[i].kept += text;
+      files[r.file].kept += text;
+      r.kept += text.size();
     }
   };
   // A file is done: an output put in place is held for the rest of the
@@ -128,6 +131,9 @@ uint16_t ConvertInJobs(const Options& options, const std::vector<bool>& missing,
       head++;
       if (head == n) break;
       batch_host::WriteStandardError(files[head].kept);
+      for (Running& r : running) {
+        if (head >= r.from && head < r.end) r.kept -= files[head].kept.size();
+      }
       std::string().swap(files[head].kept);
     }
   };
@@ -166,7 +172,7 @@ uint16_t ConvertInJobs(const Options& options, const std::vector<bool>& missing,
       }
       Work work{convert, context, &options.files, from, end};
       Running r;
-      r.file = from;
+      r.from = r.file = from;
       r.end = end;
       if (batch_host::StartWorker(RunWorker, &work, &r.worker)) {
         running.push_back(r);
@@ -195,7 +201,7 @@ uint16_t ConvertInJobs(const Options& options, const std::vector<bool>& missing,
       workers.push_back(running[w].worker);
       // One past its files has only its end to come.
       const Running& r = running[w];
-      watch[w] = r.file == r.end || r.file == head || files[r.file].kept.size() < kKeptMost;
+      watch[w] = r.file == r.end || r.file == head || r.kept < kKeptMost;
     }
     batch_host::WaitForWorkers(workers.data(), watch.get(), has.get(), k);
     for (size_t w = k; w-- > 0;) {
@@ -212,7 +218,7 @@ uint16_t ConvertInJobs(const Options& options, const std::vector<bool>& missing,
           continue;
         }
         const size_t nul = data.find('\0');
-        tell(r.file, data.substr(0, nul));
+        tell(r, data.substr(0, nul));
         if (nul == std::string_view::npos) break;
         r.error_next = true;
         data.remove_prefix(nul + 1);
@@ -225,11 +231,11 @@ uint16_t ConvertInJobs(const Options& options, const std::vector<bool>& missing,
         // run so, as it ends one job; any other signal fails the file it
         // was at, and the files after it are started again.
         if (code < 0 && batch_host::EndsTheRun(-code)) batch_host::EndTheRunBy(-code);
-        tell(r.file, std::string(platform::ProgramName()) + ": " + Shown(options.files[r.file]) +
-                         ": its conversion was ended by " +
-                         (code < 0 ? "a signal (" + batch_host::SignalName(-code) + ")"
-                                   : "exit code " + std::to_string(code)) +
-                         "\n");
+        tell(r, std::string(platform::ProgramName()) + ": " + Shown(options.files[r.file]) +
+                    ": its conversion was ended by " +
+                    (code < 0 ? "a signal (" + batch_host::SignalName(-code) + ")"
+                              : "exit code " + std::to_string(code)) +
+                    "\n");
         finish(r.file, kDosGeneralFailure);
         if (r.file + 1 < r.end) again.emplace_back(r.file + 1, r.end);
       }
