@@ -206,8 +206,10 @@ std::vector<uint32_t> RunStopsByteByByte(const std::string& bytes, uint32_t n, E
   return stops;
 }
 
+// Inline in each caller, which gives the width its instructions.
 template <unsigned kWidth>
-std::vector<uint32_t> RunStopsOf(const uint8_t* from, uint32_t n, Escaping escaping) {
+[[gnu::always_inline]] inline std::vector<uint32_t> RunStopsOf(const uint8_t* from, uint32_t n,
+                                                               Escaping escaping) {
   constexpr uint32_t kBase = 1000;  // where from lies in its block
   std::vector<uint32_t> places(n + kEndsSlack);
   const uint32_t count = escaping == kEscapePpl
