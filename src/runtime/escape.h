@@ -213,7 +213,23 @@ template <unsigned kWidth, Escaping kEscaping>
     // The last vector's bytes past n masked off with no test (a test that
     // fails once a line is mispredicted about once a line).
     const uint32_t in_line = n - base < kWidth ? n - base : kWidth;  // at least 1
-    const uint32_t needy = NeedyBits<kWidth, kEscaping>(b) & (~uint32_t{0} >> (32 - in_line));
+    uint32_t needy = NeedyBits<kWidth, kEscaping>(b) & (~uint32_t{0} >> (32 - in_line));
+    if constexpr (kEscaping == kEscapePpl || kEscaping == kEscapePascal) {
+      constexpr char kQuote = kEscaping == kEscapePpl ? kPplQuote : kPascalQuote;
+      const uint32_t quotes = BitsOf(reinterpret_cast<Bytes>(b == kQuote));
+      if ((needy & ~quotes) == 0) [[likely]] {
+        // The first quote of the vector, or none, with no test: with none,
+        // the stores go behind the vector, where the next vector's copy
+        // (or the suffix) writes over them.
+        const uint32_t p =
+            base + static_cast<uint32_t>(__builtin_ctzll(needy | (uint64_t{1} << kWidth)));
+        const uint16_t twice = static_cast<uint16_t>(static_cast<uint8_t>(kQuote) * 0x0101u);
+        __builtin_memcpy(skew + p, &twice, 2);
+        *reinterpret_cast<Bytes*>(skew + p + 2) = *reinterpret_cast<const Bytes*>(from + p + 1);
+        skew += needy != 0;
+        needy &= needy - 1;
+      }
+    }
     for (uint32_t left = needy; left != 0; left &= left - 1) {
       const uint32_t p = base + static_cast<uint32_t>(__builtin_ctz(left));
       uint8_t* const behind = PutNeedy<kEscaping>(skew + p, from, p, n);
