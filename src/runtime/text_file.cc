@@ -205,9 +205,9 @@ template <unsigned kWidth, uint32_t kBytes, uint32_t kAt = 0>
 template <unsigned kWidth, Escaping kEscaping>
 [[gnu::always_inline]] inline uint32_t ConvertQuotedRun(
     const uint8_t* b, const uint32_t* ends, uint32_t last, uint32_t* pos, uint8_t** to,
-    uint8_t* to_last, uint32_t lines_most, typename line_scan_detail::Unit<kWidth>::Type head,
-    uint32_t head_length, typename line_scan_detail::Unit<kWidth>::Type tail, uint32_t tail_length,
-    bool* pays) {
+    uint8_t* to_last, uint32_t lines_most,
+    const typename line_scan_detail::Unit<kWidth>::Type& head, uint32_t head_length,
+    const typename line_scan_detail::Unit<kWidth>::Type& tail, uint32_t tail_length, bool* pays) {
   using Bytes = typename line_scan_detail::Unit<kWidth>::Type;
   constexpr uint8_t kQuote = kEscaping == kEscapePpl ? kPplQuote : kPascalQuote;
   uint32_t q = *pos;  // the next byte to copy
