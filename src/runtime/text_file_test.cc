@@ -629,9 +629,10 @@ TEST_P(TextFileTest, EscapesEachLineWhereverTheBuffersStand) {
 // every place of a line, up to and past the 255th character (a cut line
 // keeps the quotes before its cut); quotes right before the line end; CR
 // LF and lone CRs; a line of a control code or an LF of its own among
-// them, which goes the other way; lengths that put the line ends at every
-// place of the windows of bytes a run looks through, and of the blocks;
-// enough lines to fill the output's buffer several times.
+// them, which goes the other way; stretches of lines with few quotes,
+// where runs give way to a line at a time; lengths that put the line ends
+// at every place of the windows of bytes a run looks through, and of the
+// blocks; enough lines to fill the output's buffer several times.
 TEST_P(TextFileTest, ConvertsRunsOfQuotedLinesAsLineByLine) {
   uint32_t seed = 22;
   auto next = [&seed] {
@@ -650,7 +651,8 @@ TEST_P(TextFileTest, ConvertsRunsOfQuotedLinesAsLineByLine) {
       // Mostly lines of up to 80, some up to 300, cut past 255.
       const size_t length = kind < 11 ? next() % 81 : kind < 15 ? 200 + next() % 101 : 254 + n % 4;
       std::string line = Text(length);
-      const uint32_t quotes = next() % 4;
+      // Stretches of lines where most hold quotes and where few do.
+      const uint32_t quotes = n / 300 % 2 ? next() % 4 : next() % 16 == 0;
       for (uint32_t k = 0; k < quotes && length > 0; k++) line[next() % length] = style.quote;
       if (kind == 15 && 252 + n % 5 < length) line[252 + n % 5] = style.quote;  // 253rd to 257th
       if (kind == 10 && length > 0) line[next() % length] = next() % 2 ? '\x1b' : '\n';
