@@ -355,11 +355,13 @@ template <unsigned kWidth, Escaping kEscaping>
 // The lines of the block whose end is known, lies before its first Ctrl-Z
 // and has a byte behind it, for as long as the output's buffer has room
 // for a whole line and its moves: one copy of a known length each, in one
-// loop.  Returns the lines converted; stops before a line longer than 255
-// characters.
+// loop.  Returns the lines converted.  A line longer than 255 characters
+// is cut to them here with kCut (the interactive program, --raw, --cut),
+// the loop stopping after it so that the caller knows its number; else the
+// loop stops before it, for the way that writes it whole.
 // With short affixes (kShort: each fits one move), the prefix and the
 // suffix with CR LF stay in registers, a store each.
-template <unsigned kWidth, Escaping kEscaping, LineRule kRule, bool kShort>
+template <unsigned kWidth, Escaping kEscaping, LineRule kRule, bool kShort, bool kCut>
 [[gnu::always_inline]] inline uint32_t ConvertKnownLines(TextFile& in, TextFile& out,
                                                          const Conversion& c, uint32_t most) {
   if constexpr (kFileLineEnds) {
@@ -378,16 +380,19 @@ template <unsigned kWidth, Escaping kEscaping, LineRule kRule, bool kShort>
     const Bytes tail = *reinterpret_cast<const Bytes*>(c.tail);
     uint32_t pos = in.pos;
     bool lf_pending = false;  // never set: each line end here has a byte behind it
+    bool cut = false;
     // The line at pos, to t; the end of what it wrote, or null when its end
-    // lies past last or it is longer than kMaxLine.
+    // lies past last, or it is longer than kMaxLine and not cut here.
     auto line = [&](uint8_t * t) __attribute__((always_inline))->uint8_t* {
       const uint32_t stop = *at;
       if (stop >= last) return nullptr;
-      const uint32_t n = TextBefore(b, pos, stop, kRule);
-      // A longer line goes the way that takes any line, which cuts it or
-      // writes it whole.
-      if (n > kMaxLine) [[unlikely]]
-        return nullptr;
+      uint32_t n = TextBefore(b, pos, stop, kRule);
+      if (n > kMaxLine) [[unlikely]] {
+        // Without kCut, a longer line goes the way that writes it whole.
+        if constexpr (!kCut) return nullptr;
+        n = kMaxLine;
+        cut = true;
+      }
       if (kShort) {
         *reinterpret_cast<Bytes*>(t) = head;
         t += head_length;
@@ -405,6 +410,8 @@ template <unsigned kWidth, Escaping kEscaping, LineRule kRule, bool kShort>
                                                           : LineEndKnown::kDosWithAByteBehind;
       pos = PastLineEnd<kKnown>(b, stop, end, &lf_pending);
       at++;
+      if (kCut && cut) [[unlikely]]
+        in.cut_lines++;
       return t;
     };
     // Escaped lines of the DOS rule go in runs where they can.
@@ -427,8 +434,9 @@ template <unsigned kWidth, Escaping kEscaping, LineRule kRule, bool kShort>
           break;
         }
         to = next;
+        if (cut) break;
       }
-      if (!more || at == at_last) break;
+      if (!more || cut || at == at_last) break;
       // The output's buffer has no room left for the longest line: the
       // next goes through a buffer of its own, and then to the output,
       // which writes out the block it fills.
@@ -438,7 +446,7 @@ template <unsigned kWidth, Escaping kEscaping, LineRule kRule, bool kShort>
       out.pos = static_cast<BufferIndex>(to - out.buffer);
       Put(out, staging, static_cast<uint32_t>(staged - staging));
       to = out.buffer + out.pos;
-      if (IOFailurePending()) break;
+      if (cut || IOFailurePending()) break;
     }
     const uint32_t done = static_cast<uint32_t>(at - (in.ends.at + in.next_end));
     in.pos = static_cast<BufferIndex>(pos);
@@ -449,53 +457,57 @@ template <unsigned kWidth, Escaping kEscaping, LineRule kRule, bool kShort>
   return 0;
 }
 
-template <unsigned kWidth, Escaping kEscaping>
+template <unsigned kWidth, Escaping kEscaping, bool kCut>
 [[gnu::always_inline]] inline uint32_t ConvertKnownLinesOf(TextFile& in, TextFile& out,
                                                            const Conversion& c, uint32_t most) {
   const bool short_affixes = c.head_length <= kWidth && c.tail_length <= kWidth;
   if (in.rule == kLinesUnix) {
     return short_affixes
-               ? ConvertKnownLines<kWidth, kEscaping, kLinesUnix, true>(in, out, c, most)
-               : ConvertKnownLines<kWidth, kEscaping, kLinesUnix, false>(in, out, c, most);
+               ? ConvertKnownLines<kWidth, kEscaping, kLinesUnix, true, kCut>(in, out, c, most)
+               : ConvertKnownLines<kWidth, kEscaping, kLinesUnix, false, kCut>(in, out, c, most);
   }
-  return short_affixes ? ConvertKnownLines<kWidth, kEscaping, kLinesDos, true>(in, out, c, most)
-                       : ConvertKnownLines<kWidth, kEscaping, kLinesDos, false>(in, out, c, most);
+  return short_affixes
+             ? ConvertKnownLines<kWidth, kEscaping, kLinesDos, true, kCut>(in, out, c, most)
+             : ConvertKnownLines<kWidth, kEscaping, kLinesDos, false, kCut>(in, out, c, most);
 }
 
-template <unsigned kWidth>
+template <unsigned kWidth, bool kCut>
 [[gnu::always_inline]] inline uint32_t ConvertKnownLinesWith(TextFile& in, TextFile& out,
                                                              const Conversion& c, uint32_t most) {
   switch (c.escaping) {
     case kEscapePpl:
-      return ConvertKnownLinesOf<kWidth, kEscapePpl>(in, out, c, most);
+      return ConvertKnownLinesOf<kWidth, kEscapePpl, kCut>(in, out, c, most);
     case kEscapePascal:
-      return ConvertKnownLinesOf<kWidth, kEscapePascal>(in, out, c, most);
+      return ConvertKnownLinesOf<kWidth, kEscapePascal, kCut>(in, out, c, most);
     default:
-      return ConvertKnownLinesOf<kWidth, kEscapeNone>(in, out, c, most);
+      return ConvertKnownLinesOf<kWidth, kEscapeNone, kCut>(in, out, c, most);
   }
 }
 
+template <bool kCut>
 [[gnu::noinline]] uint32_t ConvertKnownLines16(TextFile& in, TextFile& out, const Conversion& c,
                                                uint32_t most) {
-  return ConvertKnownLinesWith<16>(in, out, c, most);
+  return ConvertKnownLinesWith<16, kCut>(in, out, c, most);
 }
 
 #if defined(__x86_64__)
+template <bool kCut>
 [[gnu::noinline, gnu::target("avx2")]] uint32_t ConvertKnownLines32(TextFile& in, TextFile& out,
                                                                     const Conversion& c,
                                                                     uint32_t most) {
-  return ConvertKnownLinesWith<32>(in, out, c, most);
+  return ConvertKnownLinesWith<32, kCut>(in, out, c, most);
 }
 #endif
 
 // The way of a conversion's line for this processor, chosen on the first call.
 using ConvertKnownLinesFunction = uint32_t (*)(TextFile&, TextFile&, const Conversion&, uint32_t);
 
+template <bool kCut>
 ConvertKnownLinesFunction ChooseConvertKnownLines() {
 #if defined(__x86_64__)
-  if (VectorWidth() == 32) return ConvertKnownLines32;
+  if (VectorWidth() == 32) return ConvertKnownLines32<kCut>;
 #endif
-  return ConvertKnownLines16;
+  return ConvertKnownLines16<kCut>;
 }
 
 // One line of a conversion by the way that takes any line: into a string
@@ -537,15 +549,20 @@ uint32_t ConvertLinesBy(TextFile& in, TextFile& out, const Conversion& c, WholeL
   while (done < most) {
     if (AtEndOfFile(in) || IOFailurePending()) break;
     if (kFileLineEnds && in.ends_known && out.mode == kFileWriting && out.size > c.room) {
-      static const ConvertKnownLinesFunction convert = ChooseConvertKnownLines();
+      // The interactive program's way cuts a long line in the bulk loop;
+      // lindra-batch's whole lines take it the other way.
+      static const ConvertKnownLinesFunction convert = ChooseConvertKnownLines<!kWhole>();
       uint32_t fast = most - done;
       if constexpr (kWhole) fast = PlainLinesAhead(in, *whole, fast);
       // None for a line that ends with the block, or behind its first
-      // Ctrl-Z, or one that the output's buffer has no room for, or a long
-      // one: it goes the other way, which fills the buffer and writes it
-      // out.
+      // Ctrl-Z, or one that the output's buffer has no room for, or (kWhole)
+      // a long one: it goes the other way, which fills the buffer and writes
+      // it out.
+      const uint64_t cut_before = in.cut_lines;
       const uint32_t n = fast > 0 ? convert(in, out, c, fast) : 0;
       done += n;
+      // Right after a cut line, so that the caller knows its number.
+      if (in.cut_lines != cut_before) break;
       if (n > 0) continue;
     }
     bool cut = false;
