@@ -69,7 +69,7 @@ if(LINDRA_WEB_TOOLCHAIN)
     COMMAND ${LINDRA_WASM_LD} --no-entry --gc-sections -z stack-size=131072
             --initial-memory=4194304 --max-memory=4194304 -o ${linked} ${web_objects}
     COMMAND ${LINDRA_WASM_OPT} -Oz --enable-bulk-memory --asyncify
-            --pass-arg=asyncify-imports@env.page_wait_key,env.page_yield ${linked} -o ${wasm}
+            --pass-arg=asyncify-imports@env.page_wait_key,env.page_yield,env.page_open ${linked} -o ${wasm}
     DEPENDS ${web_objects}
     COMMENT "Linking lindra.wasm"
     VERBATIM)

@@ -443,6 +443,22 @@ for (const [where, originOf] of [
       assert.ok((await download(page, "in.txt.inc")).equals(wantPl.files["in.txt.inc"]));
     });
 
+    test("reads an output of an earlier run as an input", async () => {
+      await putFiles(page, { "in.txt": FILES["mixed.txt"] });
+      await start(page, "-PL");
+      await paste(page, "in.txt\nfirst.inc\n");
+      assert.equal((await ended(page)).code, 0);
+      await start(page, "-SL");
+      await paste(page, "first.inc\nsecond.pps\n");
+      const got = await ended(page);
+      const first = native(["-PL"], "in.txt\nfirst.inc\n", { "in.txt": FILES["mixed.txt"] }).files["first.inc"];
+      const want = native(["-SL"], "first.inc\nsecond.pps\n", { "first.inc": first });
+      assert.equal(got.code, 0);
+      assert.deepEqual(got.rows, want.rows);
+      assert.ok((await download(page, "first.inc")).equals(first));
+      assert.ok((await download(page, "second.pps")).equals(want.files["second.pps"]));
+    });
+
     test("refuses a key or a paste that cannot be taken as typed, with the bell", async () => {
       await putFiles(page, { "café.txt": FILES["unix.txt"] });
       await start(page, "-S");
