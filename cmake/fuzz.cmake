@@ -3,7 +3,7 @@
 # directory, with the normal compiler and no libFuzzer.  fuzz/run builds the
 # same sources with libFuzzer to find new inputs.
 set(LINDRA_FUZZ_TARGETS line_reader crunch command_tail key_decoder read_line redirected_keys
-                        escape)
+                        escape whole_lines)
 
 foreach(target IN LISTS LINDRA_FUZZ_TARGETS)
   add_executable(fuzz_replay_${target}

@@ -2,6 +2,7 @@
 
 #include <stdio.h>
 
+#include "batch/character_sets.h"
 #include "batch/error_lines.h"
 #include "batch/options.h"
 #include "batch/output_name.h"
@@ -15,6 +16,7 @@
 #include "platform/shown_name.h"
 #include "runtime/system.h"
 #include "runtime/text_file.h"
+#include "runtime/whole_lines.h"
 
 #ifndef LINDRA_VERSION
 #define LINDRA_VERSION "unknown"
@@ -65,6 +67,14 @@ std::string Reason() { return host::LastFileFailureReason(); }
 struct Run {
   const Options& options;
   Conversion conversion;
+  // A long line as several statements, or a change of character set: the
+  // lines that need either go the way of whole lines.
+  bool whole = false;
+  WholeLines whole_lines;
+  // An escaped run of a PPL style with no change of character set looks
+  // for UTF-8 in each input.
+  bool judge_utf8 = false;
+  Utf8Inputs utf8_inputs;
 };
 
 // One conversion: its input and its output, each by its name as given
@@ -119,10 +129,16 @@ uint64_t ConvertAll(Run& run, const Job& job) {
   Progress progress(job.input, job.to_stdout());
   // What each line about a cut line starts with: the program and the file.
   const std::string cut_lead = std::string(platform::ProgramName()) + ": " + Shown(job.input) + ":";
+  if (run.judge_utf8 && !AtEndOfFileRefilling(g_in)) {
+    run.utf8_inputs.Judge(job.input == kStandardStream ? "standard input" : job.input,
+                          g_in.buffer + g_in.pos, g_in.end - g_in.pos);
+  }
   uint64_t lines = 0;
   for (;;) {
     const uint64_t cut_before = g_in.cut_lines;
-    const uint32_t n = ConvertLines(g_in, g_out, run.conversion, kLinesPerLook);
+    const uint32_t n =
+        run.whole ? ConvertWholeLines(g_in, g_out, run.conversion, run.whole_lines, kLinesPerLook)
+                  : ConvertLines(g_in, g_out, run.conversion, kLinesPerLook);
     lines += n;
     if (g_in.cut_lines != cut_before) [[unlikely]] {
       progress.Erase();
@@ -137,14 +153,23 @@ uint64_t ConvertAll(Run& run, const Job& job) {
   return lines;
 }
 
-// Ends a conversion: the output closed, which puts it in place, when every
-// line got there, else discarded; the failure told with the file it
-// concerns.  0 or the DOS error number of the failure.
-uint16_t Finish(const Job& job) {
+// Ends a conversion of `lines` lines: the output closed, which puts it in
+// place, when every line got there, else discarded; the failure told with
+// the file it concerns (and the line, for a character refused).  0 or the
+// DOS error number of the failure.
+uint16_t Finish(Run& run, const Job& job, uint64_t lines) {
   TellPending();
   uint16_t failed_handle = 0;
   std::string reason;
-  if (IOFailurePending()) {
+  std::string failed_line;
+  Unrecodable& refusal = run.whole_lines.refusal;
+  if (refusal.kind != Unrecodable::kNone) {
+    failed_handle = job.in_handle;
+    failed_line = ":" + std::to_string(lines + 1);
+    reason = RefusalReason(refusal);
+    refusal = Unrecodable();
+    host::FileDiscard(job.out_handle);
+  } else if (IOFailurePending()) {
     failed_handle = host::LastFailedHandle();
     reason = Reason();
     host::FileDiscard(job.out_handle);
@@ -160,7 +185,8 @@ uint16_t Finish(const Job& job) {
   g_out.mode = kFileClosed;
   host::FileClose(job.in_handle);
   if (error != 0) {
-    Tell(Shown(failed_handle == job.in_handle ? job.input : job.OutputTold()) + ": " + reason);
+    Tell(Shown(failed_handle == job.in_handle ? job.input : job.OutputTold()) + failed_line + ": " +
+         reason);
   }
   return error;
 }
@@ -176,10 +202,12 @@ uint16_t ConvertFile(Run& run, const std::string& input) {
     return e;
   }
   const uint64_t lines = ConvertAll(run, job);
-  if (uint16_t e = Finish(job)) return e;
+  if (uint16_t e = Finish(run, job, lines)) return e;
   if (run.options.verbose) {
+    const std::string recoding = RecodingName(run.options.recoding);
     TellLine(Shown(input) + " -> " + Shown(job.output) + ": " + std::to_string(lines) +
-             (lines == 1 ? " line, " : " lines, ") + RuleName(g_in.rule));
+             (lines == 1 ? " line, " : " lines, ") + RuleName(g_in.rule) +
+             (recoding.empty() ? "" : ", " + recoding));
   }
   return 0;
 }
@@ -228,9 +256,15 @@ int BatchMain(const std::vector<std::string>& args) {
     return WriteStandardOutput("lindra-batch " LINDRA_VERSION "\n");
   }
   batch_host::InstallInterruptCleanup();
-  Run run{options, {}};
+  Run run{options, {}, false, {}, false, {}};
   SetConversion(run.conversion, ToString(options.prefix), ToString(options.suffix),
                 options.escaping);
+  // Escaped, a long line is several statements, unless --cut.
+  const bool pieces = options.escaping != kEscapeNone && !options.cut;
+  run.whole = pieces || options.recoding != kRecodeNone;
+  SetWholeLines(run.whole_lines, pieces ? kLongLinesWhole : kCutLongLines, options.recoding,
+                ToString(options.piece_prefix));
+  run.judge_utf8 = options.escaping == kEscapePpl && options.recoding == kRecodeNone;
   for (const std::string& file : options.files) {
     // A name that reaches no file fails when it is opened, in its turn.
     if (file != kStandardStream) host::FileHoldInput(file);
@@ -241,6 +275,8 @@ int BatchMain(const std::vector<std::string>& args) {
     if (error != 0 && first_failure == 0) first_failure = error;
   }
   TellPending();
+  const std::string notice = run.utf8_inputs.Notice();
+  if (!notice.empty()) Tell(notice);
   return first_failure;
 }
 

@@ -51,6 +51,7 @@ std::string ParseOptions(const std::vector<std::string>& args, Options* options)
         options->prefix = style->prefix;
         options->suffix = style->suffix;
         options->escaping = style->escaping;
+        options->piece_prefix = style->piece;
         continue;
       }
       user_style = true;
@@ -91,6 +92,18 @@ std::string ParseOptions(const std::vector<std::string>& args, Options* options)
     }
     if (arg == "--raw") {
       options->raw = true;
+      continue;
+    }
+    if (arg == "--cut") {
+      options->cut = true;
+      continue;
+    }
+    if (arg == "--cp437" || arg == "--utf8") {
+      const Recoding recoding = arg == "--cp437" ? kRecodeUtf8ToCp437 : kRecodeCp437ToUtf8;
+      if (options->recoding != kRecodeNone && options->recoding != recoding) {
+        return "give --cp437 or --utf8, not both";
+      }
+      options->recoding = recoding;
       continue;
     }
     if (arg == "-v") {
@@ -146,6 +159,10 @@ const char* FullUsage() {
          "  -e EXT     the outputs' extension instead of .pps or .inc\n"
          "  -o OUT     the output of the one FILE (- for standard output)\n"
          "  --raw      copy each line as it stands, as the interactive lindra does\n"
+         "  --cut      keep a line's first 255 characters, as --raw and -U do\n"
+         "             (else a longer line is several statements of 255 each)\n"
+         "  --cp437    the input is UTF-8: write it in code page 437\n"
+         "  --utf8     the input is code page 437: write it in UTF-8\n"
          "  --dos      only CR LF or a lone CR ends a line\n"
          "  --unix     LF or CR LF ends a line\n"
          "             (default: what the first line end of each file shows)\n"
@@ -155,9 +172,11 @@ const char* FullUsage() {
          "\n"
          "The output of - is standard output unless -o names another.\n"
          "PPL styles double each \"; Pascal styles double each ' and write control\n"
-         "codes as #nn outside the quotes.  A line keeps its first 255 characters.\n"
+         "codes as #nn outside the quotes.  A character that --cp437 cannot write\n"
+         "fails its file.\n"
          "Exit code: 0 when every file was converted, 1 for a usage error, else the\n"
-         "DOS error number of the first failure (2, 3, 5, 101, ...).\n";
+         "DOS error number of the first failure (2, 3, 5, 13 for a character that\n"
+         "--cp437 cannot write, 101, ...).\n";
 }
 
 }  // namespace batch

@@ -8,6 +8,7 @@
 
 #include "runtime/escape.h"
 #include "runtime/line_scan.h"
+#include "runtime/recode.h"
 
 namespace batch {
 
@@ -24,7 +25,12 @@ struct Options {
   bool extension_given = false;
   std::string output;  // -o: the output of the one file ("-": standard output)
   bool output_given = false;
+  // The prefix of each statement but the last of a long line (the style's
+  // piece); long lines are cut instead under --cut, --raw and -U.
+  std::string piece_prefix;
+  bool cut = false;
   bool raw = false;
+  Recoding recoding = kRecodeNone;  // --cp437, --utf8
   bool verbose = false;
   LineRule rule = kLinesDetect;
   std::vector<std::string> files;  // "-" is standard input; none given: "-"

@@ -38,6 +38,17 @@ TEST(OptionsTest, AStyleAndItsOptions) {
   ASSERT_EQ(ParseOptions({"-S", "a", "--", "-v"}, &o), "");
   EXPECT_EQ(o.files, (std::vector<std::string>{"a", "-v"}));
 
+  // A long line's pieces take the style's statement that ends no line;
+  // the character sets and --cut as given.
+  ASSERT_EQ(ParseOptions({"-SFL", "--cp437", "--cut", "a"}, &o), "");
+  EXPECT_EQ(o.piece_prefix, "FDput \"");
+  EXPECT_EQ(o.recoding, kRecodeUtf8ToCp437);
+  EXPECT_TRUE(o.cut);
+  ASSERT_EQ(ParseOptions({"a", "--utf8", "-pl", "--utf8"}, &o), "");
+  EXPECT_EQ(o.piece_prefix, "Write('");
+  EXPECT_EQ(o.recoding, kRecodeCp437ToUtf8);
+  EXPECT_FALSE(o.cut);
+
   ASSERT_EQ(ParseOptions({"-S", "--help", "x"}, &o), "");
   EXPECT_EQ(o.action, Action::kHelp);
 }
@@ -116,6 +127,8 @@ TEST(OptionsTest, UsageErrorsNameWhatIsWrong) {
            Case{{"-S", "-o", "x", "-o", "y", "a"}, "give -o once"},
            Case{{"-S", "-o", "", "a"}, "-o takes a file name"},
            Case{{"-S", "--dos", "--dos", "a"}, ""},
+           Case{{"-S", "--cp437", "a", "--utf8"}, "give --cp437 or --utf8, not both"},
+           Case{{"--utf8", "-S", "--cp437"}, "give --cp437 or --utf8, not both"},
            Case{{"-S", "a", "-P"}, "give one style only"},
            Case{{"-e", "x", "a"}, "no style given"},
            Case{{"a", "-X"}, "unknown option -X"},

@@ -36,6 +36,28 @@ constexpr char32_t kHighGlyphs[128] = {
 
 bool IsControlCode(uint32_t byte) { return byte < 0x20 || byte == 0x7F; }
 
+// The glyphs of 80h-FFh in the order of their code points, each with its
+// byte, for a search by halves: a text holds many of them.
+struct GlyphByte {
+  char32_t glyph;
+  uint8_t byte;
+};
+struct HighByGlyph {
+  GlyphByte of[128];
+};
+
+constexpr HighByGlyph SortHighGlyphs() {
+  HighByGlyph t{};
+  for (int i = 0; i < 128; i++) {
+    int at = i;
+    for (; at > 0 && t.of[at - 1].glyph > kHighGlyphs[i]; at--) t.of[at] = t.of[at - 1];
+    t.of[at] = {kHighGlyphs[i], static_cast<uint8_t>(0x80 + i)};
+  }
+  return t;
+}
+
+constexpr HighByGlyph kHighByGlyph = SortHighGlyphs();
+
 }  // namespace
 
 char32_t Cp437Glyph(uint8_t byte) {
@@ -55,6 +77,22 @@ int Cp437FromUnicode(char32_t c) {
   if (c == kHouse) return 0x7F;
   for (int b = 0; b < 128; b++) {
     if (kHighGlyphs[b] == c) return 0x80 + b;
+  }
+  return -1;
+}
+
+int Cp437FromText(char32_t c) {
+  if (c < 0x80) return static_cast<int>(c);
+  int low = 0, high = 128;  // the glyph, if any, is in [low, high)
+  while (low < high) {
+    const int middle = (low + high) / 2;
+    const GlyphByte& g = kHighByGlyph.of[middle];
+    if (g.glyph == c) return g.byte;
+    if (g.glyph < c) {
+      low = middle + 1;
+    } else {
+      high = middle;
+    }
   }
   return -1;
 }

@@ -16,6 +16,13 @@ char32_t Cp437Glyph(uint8_t byte);
 // itself, so control characters come back as their own bytes.
 int Cp437FromUnicode(char32_t c);
 
+// The byte that stands for c in a text of code page 437 (lindra-batch's
+// --cp437): ASCII, the control codes among it, as itself, and the
+// characters of 80h-FFh by the table; -1 for any other character.  A glyph
+// of a control code (U+263A for 01h) is none: in text 01h is a control code,
+// not the glyph.
+int Cp437FromText(char32_t c);
+
 // Why a typed character cannot be taken.
 enum class Cp437Refusal {
   kNone,

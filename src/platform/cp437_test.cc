@@ -61,6 +61,20 @@ TEST(Cp437Test, CharactersOutsideTheCodePage) {
   }
 }
 
+// In a text, a character is the byte of code page 437 that stands for
+// exactly it, as iconv's table has it: ASCII as itself, control codes too;
+// neither a look-alike nor a control code's glyph.
+TEST(Cp437Test, TextCharactersAreTheirOwnBytesOnly) {
+  for (int b = 0; b < 0x80; b++) EXPECT_EQ(Cp437FromText(static_cast<char32_t>(b)), b) << b;
+  for (int b = 0x80; b < 0x100; b++) EXPECT_EQ(Cp437FromText(Cp437Glyph(b)), b) << b;
+  for (int b = 1; b < 0x20; b++) EXPECT_EQ(Cp437FromText(Cp437Glyph(b)), -1) << b;
+  const char32_t none[] = {U'⌂', U'€', U'β', U'μ',   U'\u2126', U'Ā',
+                           U'😀', 0x80, 0x9F, 0xFFFD, 0x10FFFF};
+  for (const char32_t c : none) {
+    EXPECT_EQ(Cp437FromText(c), -1) << std::hex << static_cast<uint32_t>(c);
+  }
+}
+
 // A typed character is taken only as the byte that shows exactly it: a look-
 // alike would reach a file name as another character, and a control code's
 // glyph would act as that code (♪ as Enter, ← as Esc).

@@ -104,6 +104,7 @@ inline constexpr uint16_t kDosTooManyOpenFiles = 4;
 inline constexpr uint16_t kDosAccessDenied = 5;
 inline constexpr uint16_t kDosInvalidHandle = 6;
 inline constexpr uint16_t kDosNotEnoughMemory = 8;
+inline constexpr uint16_t kDosInvalidData = 13;
 inline constexpr uint16_t kDosDiskFull = 101;
 // A failing device: 150 plus the critical-error code (INT 24h) of its
 // failure, as DOS's critical-error handler is told it.

@@ -249,7 +249,7 @@ uint32_t FindFirstLineEndPortable(const uint8_t* buffer, uint32_t from, uint32_t
 
 // 64 bytes at a time in the vector unit: whether any byte is a line end,
 // then where the first is.
-template <unsigned kWidth, bool kAny, uint32_t (*kBitsOf)(typename Unit<kWidth>::Type)>
+template <unsigned kWidth, bool kAny, uint32_t (*kBitsOf)(const typename Unit<kWidth>::Type&)>
 [[gnu::always_inline]] inline uint32_t FindVector(const uint8_t* buffer, uint32_t from,
                                                   uint32_t end, uint8_t mark) {
   using Bytes = typename Unit<kWidth>::Type;

@@ -117,7 +117,7 @@ struct Unit {
 
 // The top bit of each byte of a vector, byte i as bit i: a bit for each
 // byte that a comparison found.
-[[gnu::always_inline]] inline uint32_t BitsOf(Unit<16>::Type v) {
+[[gnu::always_inline]] inline uint32_t BitsOf(const Unit<16>::Type& v) {
 #if defined(__SSE2__)
   return static_cast<uint16_t>(__builtin_ia32_pmovmskb128(v));
 #else
@@ -134,7 +134,7 @@ struct Unit {
 }
 
 #if defined(__x86_64__)
-[[gnu::target("avx2")]] inline uint32_t BitsOf(Unit<32>::Type v) {
+[[gnu::target("avx2")]] inline uint32_t BitsOf(const Unit<32>::Type& v) {
   return static_cast<uint32_t>(__builtin_ia32_pmovmskb256(v));
 }
 #endif

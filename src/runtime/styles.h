@@ -1,6 +1,7 @@
 // The output styles that both programs offer, named by their options in any
 // letter case: the interactive program takes its style's prefix and suffix,
-// lindra-batch also its escaping and the extension of its outputs.
+// lindra-batch also its escaping, the extension of its outputs and the
+// statement of a long line's pieces.
 #ifndef LINDRA_RUNTIME_STYLES_H_
 #define LINDRA_RUNTIME_STYLES_H_
 
@@ -16,16 +17,20 @@ struct BuiltInStyle {
   // dot) that an output's name takes in place of its input's.
   Escaping escaping;
   const char* extension;
+  // The prefix of each statement but the last of a line longer than 255
+  // characters, which lindra-batch writes as several: the style's
+  // statement that ends no line (the style's own where it ends none).
+  const char* piece;
 };
 
 // Tested from the top down; -U, the user's own style, comes after these.
 inline constexpr BuiltInStyle kStyles[] = {
-    {"-P", "Write('", "');", kEscapePascal, ".inc"},
-    {"-PL", "WriteLn('", "');", kEscapePascal, ".inc"},
-    {"-S", "Print \"", "\"", kEscapePpl, ".pps"},
-    {"-SL", "Println \"", "\"", kEscapePpl, ".pps"},
-    {"-SF", "FDput \"", "\"", kEscapePpl, ".pps"},
-    {"-SFL", "FDputln \"", "\"", kEscapePpl, ".pps"},
+    {"-P", "Write('", "');", kEscapePascal, ".inc", "Write('"},
+    {"-PL", "WriteLn('", "');", kEscapePascal, ".inc", "Write('"},
+    {"-S", "Print \"", "\"", kEscapePpl, ".pps", "Print \""},
+    {"-SL", "Println \"", "\"", kEscapePpl, ".pps", "Print \""},
+    {"-SF", "FDput \"", "\"", kEscapePpl, ".pps", "FDput \""},
+    {"-SFL", "FDputln \"", "\"", kEscapePpl, ".pps", "FDput \""},
 };
 
 // The option of the user's own style, whose prefix and suffix the user gives.

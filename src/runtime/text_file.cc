@@ -1,7 +1,9 @@
 #include "runtime/text_file.h"
 
 #include "platform/pc.h"
+#include "runtime/recode.h"
 #include "runtime/system.h"
+#include "runtime/whole_lines.h"
 
 namespace {
 
@@ -115,6 +117,26 @@ void Put(TextFile& f, const uint8_t* bytes, uint32_t count) {
   }
 }
 
+// WriteEscapedBytes, inline in the interactive program's way of a line.
+[[gnu::always_inline]] inline void PutEscaped(TextFile& f, const uint8_t* bytes, uint32_t n,
+                                              Escaping escaping) {
+  if (escaping == kEscapeNone) {
+    Put(f, bytes, n);
+    return;
+  }
+  // In pieces that fit a small buffer.
+  constexpr uint32_t kPiece = 32;
+  uint8_t escaped[EscapedMost(kPiece)];
+  bool outside = false;
+  for (uint32_t i = 0; i < n; i += kPiece) {
+    const uint32_t piece = n - i < kPiece ? n - i : kPiece;
+    uint8_t* end = WriteEscaped(escaped, bytes + i, piece, escaping, &outside);
+    Put(f, escaped, static_cast<uint32_t>(end - escaped));
+  }
+  uint8_t* end = EndEscaped(escaped, &outside);
+  Put(f, escaped, static_cast<uint32_t>(end - escaped));
+}
+
 // ---- Taking a line ------------------------------------------------------------
 
 // The place of the next line end in the block at or after f.pos, or f.end.
@@ -128,30 +150,72 @@ uint32_t NextLineEnd(const TextFile& f) {
   return FindLineEnd(f.buffer, f.pos, f.end, LineMark(f.rule));
 }
 
+constexpr uint8_t kHeldCr = kCr;
+
+// NextLineRun, inline in each of its two callers: the interactive
+// program's TakeLine is then as small as a loop of its own.
+[[gnu::always_inline]] inline bool TakeRun(TextFile& f, LineRuns& runs, const uint8_t** run,
+                                           uint32_t* n) {
+  while (!runs.ended) {
+    if (f.pos == f.end && !Refill(f)) {
+      runs.ended = true;  // the end of the file, or a failure
+      break;
+    }
+    const uint32_t from = f.pos;
+    const uint32_t at = NextLineEnd(f);
+    if (runs.cr_held) {
+      runs.cr_held = false;
+      if (at != from || f.buffer[at] != kLf) {  // the CR was the line's
+        *run = &kHeldCr;
+        *n = 1;
+        return true;
+      }
+    }
+    // Under kLinesUnix a CR right before the LF is part of the line end;
+    // one last in the block is held until the next shows whether an LF
+    // follows it.
+    uint32_t length = at - from;
+    const bool cr_last = f.rule == kLinesUnix && length > 0 && f.buffer[at - 1] == kCr;
+    f.pos = static_cast<BufferIndex>(at);
+    if (at == f.end) {
+      if (cr_last) {
+        length--;
+        runs.cr_held = true;
+      }
+    } else {
+      if (cr_last && f.buffer[at] == kLf) length--;
+      f.pos = static_cast<BufferIndex>(PastLineEnd(f.buffer, at, f.end, &f.lf_pending));
+      if (f.pos != at) f.next_end++;
+      runs.ended = true;
+    }
+    if (length > 0) {
+      *run = f.buffer + from;
+      *n = length;
+      return true;
+    }
+  }
+  if (!runs.cr_held) return false;
+  runs.cr_held = false;  // the file ended behind it: the line's
+  *run = &kHeldCr;
+  *n = 1;
+  return true;
+}
+
 // Takes the line at f.pos, which may go on over blocks: its first 255
 // characters go to text, the line end is passed; returns the length kept.
 // A longer line counts in cut_lines.  The count of the line's bytes is
 // 64 bits wide: a line of 4 GiB is as cut as one of 256 bytes.
 uint8_t TakeLine(TextFile& f, uint8_t* text) {
-  uint64_t taken = 0;    // the line's bytes so far, a CR that may end it included
-  bool cr_last = false;  // the last of them is a CR
-  for (;;) {
-    if (f.pos == f.end && !Refill(f)) break;
-    const uint32_t from = f.pos;
-    const uint32_t at = NextLineEnd(f);
-    const uint32_t n = at - from;
+  uint64_t taken = 0;
+  LineRuns runs;
+  const uint8_t* run = nullptr;
+  uint32_t n = 0;
+  while (TakeRun(f, runs, &run, &n)) {
     if (taken < kMaxLine) {
       const uint32_t room = static_cast<uint32_t>(kMaxLine - taken);
-      __builtin_memcpy(text + taken, f.buffer + from, n < room ? n : room);
+      __builtin_memcpy(text + taken, run, n < room ? n : room);
     }
     taken += n;
-    if (n > 0) cr_last = f.buffer[at - 1] == kCr;
-    f.pos = static_cast<BufferIndex>(at);
-    if (at == f.end) continue;  // the line goes on in the next block
-    if (f.buffer[at] == kLf && cr_last && f.rule == kLinesUnix) taken--;
-    f.pos = static_cast<BufferIndex>(PastLineEnd(f.buffer, at, f.end, &f.lf_pending));
-    if (f.pos != at) f.next_end++;
-    break;
   }
   if (taken > kMaxLine) {
     f.cut_lines++;
@@ -176,7 +240,8 @@ template <unsigned kWidth, Escaping kEscaping>
 // The lines of the block whose end is known, lies before its first Ctrl-Z
 // and has a byte behind it, for as long as the output's buffer has room
 // for a whole line and its moves: one copy of a known length each, in one
-// loop.  Returns the lines converted; stops after a line that was cut.
+// loop.  Returns the lines converted; stops before a line longer than 255
+// characters.
 // With short affixes (kShort: each fits one move), the prefix and the
 // suffix with CR LF stay in registers, a store each.
 template <unsigned kWidth, Escaping kEscaping, LineRule kRule, bool kShort>
@@ -197,15 +262,15 @@ template <unsigned kWidth, Escaping kEscaping, LineRule kRule, bool kShort>
     const Bytes head = *reinterpret_cast<const Bytes*>(c.head);
     const Bytes tail = *reinterpret_cast<const Bytes*>(c.tail);
     uint32_t pos = in.pos;
-    bool cut = false;
     bool lf_pending = false;  // never set: each line end here has a byte behind it
     while (at < at_last && to <= to_last) {
       const uint32_t stop = *at;
       if (stop >= last) break;
-      uint32_t n = TextBefore(b, pos, stop, kRule);
+      const uint32_t n = TextBefore(b, pos, stop, kRule);
+      // A longer line goes the way that takes any line, which cuts it or
+      // writes it whole.
       if (n > kMaxLine) [[unlikely]] {
-        n = kMaxLine;
-        cut = true;
+        break;
       }
       if (kShort) {
         *reinterpret_cast<Bytes*>(to) = head;
@@ -224,10 +289,6 @@ template <unsigned kWidth, Escaping kEscaping, LineRule kRule, bool kShort>
                                                           : LineEndKnown::kDosWithAByteBehind;
       pos = PastLineEnd<kKnown>(b, stop, end, &lf_pending);
       at++;
-      if (cut) [[unlikely]] {
-        in.cut_lines++;
-        break;
-      }
     }
     const uint32_t done = static_cast<uint32_t>(at - (in.ends.at + in.next_end));
     in.pos = static_cast<BufferIndex>(pos);
@@ -297,23 +358,56 @@ bool ConvertOneLine(TextFile& in, TextFile& out, const Conversion& c, bool* cut)
   if (IOFailurePending()) return false;
   *cut = in.cut_lines != cut_before;
   Put(out, c.head, c.head_length);
-  if (c.escaping == kEscapeNone) {
-    Put(out, text, n);
-  } else {
-    // In pieces that fit a small buffer.
-    constexpr uint32_t kPiece = 32;
-    uint8_t escaped[EscapedMost(kPiece)];
-    bool outside = false;
-    for (uint32_t i = 0; i < n; i += kPiece) {
-      const uint32_t piece = n - i < kPiece ? n - i : kPiece;
-      uint8_t* end = WriteEscaped(escaped, text + i, piece, c.escaping, &outside);
-      Put(out, escaped, static_cast<uint32_t>(end - escaped));
-    }
-    uint8_t* end = EndEscaped(escaped, &outside);
-    Put(out, escaped, static_cast<uint32_t>(end - escaped));
-  }
+  PutEscaped(out, text, n, c.escaping);
   Put(out, c.tail, c.tail_length);
   return true;
+}
+
+// Under a change of character set, how many of the next lines of the
+// block, at most `most`, hold no byte of 80h or above: those the bulk loop
+// may take.
+uint32_t PlainLinesAhead(const TextFile& in, const WholeLines& whole, uint32_t most) {
+  if (whole.recoding == kRecodeNone) return most;
+  uint32_t n = 0;
+  if constexpr (kFileLineEnds) {
+    const uint32_t high = FindHighByte(in.buffer, in.pos, in.stop);
+    const uint32_t* const at = in.ends.at + in.next_end;
+    while (n < most && at[n] < high) n++;
+  }
+  return n;
+}
+
+// The next lines, at most `most`: by the bulk loop where it takes them,
+// else one at a time by the way that takes any line, that of the
+// interactive program or, kWhole, lindra-batch's ConvertWholeLine.
+template <bool kWhole>
+uint32_t ConvertLinesBy(TextFile& in, TextFile& out, const Conversion& c, WholeLines* whole,
+                        uint32_t most) {
+  uint32_t done = 0;
+  while (done < most) {
+    if (AtEndOfFile(in) || IOFailurePending()) break;
+    if (kFileLineEnds && in.ends_known && out.mode == kFileWriting && out.size > c.room) {
+      static const ConvertKnownLinesFunction convert = ChooseConvertKnownLines();
+      uint32_t fast = most - done;
+      if constexpr (kWhole) fast = PlainLinesAhead(in, *whole, fast);
+      // None for a line that ends with the block, or behind its first
+      // Ctrl-Z, or one that the output's buffer has no room for, or a long
+      // one: it goes the other way, which fills the buffer and writes it
+      // out.
+      const uint32_t n = fast > 0 ? convert(in, out, c, fast) : 0;
+      done += n;
+      if (n > 0) continue;
+    }
+    bool cut = false;
+    if constexpr (kWhole) {
+      if (!ConvertWholeLine(in, out, c, *whole, &cut)) break;
+    } else {
+      if (!ConvertOneLine(in, out, c, &cut)) break;
+    }
+    done++;
+    if (cut) break;
+  }
+  return done;
 }
 
 // A file with nothing read or written yet, not open.
@@ -379,6 +473,16 @@ void EndLineTo(TextFile& f) {
   Put(f, kLineEnd, sizeof kLineEnd);
 }
 
+bool NextLineRun(TextFile& f, LineRuns& runs, const uint8_t** run, uint32_t* n) {
+  return TakeRun(f, runs, run, n);
+}
+
+void WriteBytes(TextFile& f, const uint8_t* bytes, uint32_t n) { Put(f, bytes, n); }
+
+void WriteEscapedBytes(TextFile& f, const uint8_t* bytes, uint32_t n, Escaping escaping) {
+  PutEscaped(f, bytes, n, escaping);
+}
+
 void SetConversion(Conversion& c, const String& prefix, const String& suffix, Escaping escaping) {
   c.escaping = escaping;
   c.head_length = prefix.length;
@@ -392,26 +496,12 @@ void SetConversion(Conversion& c, const String& prefix, const String& suffix, Es
 }
 
 uint32_t ConvertLines(TextFile& in, TextFile& out, const Conversion& c, uint32_t most) {
-  uint32_t done = 0;
-  while (done < most) {
-    if (AtEndOfFile(in) || IOFailurePending()) break;
-    if (kFileLineEnds && in.ends_known && out.mode == kFileWriting && out.size > c.room) {
-      static const ConvertKnownLinesFunction convert = ChooseConvertKnownLines();
-      const uint64_t cut_before = in.cut_lines;
-      const uint32_t n = convert(in, out, c, most - done);
-      done += n;
-      if (in.cut_lines != cut_before) break;
-      // None for a line that ends with the block, or behind its first
-      // Ctrl-Z, or one that the output's buffer has no room for: it goes
-      // the other way, which fills the buffer and writes it out.
-      if (n > 0) continue;
-    }
-    bool cut = false;
-    if (!ConvertOneLine(in, out, c, &cut)) break;
-    done++;
-    if (cut) break;
-  }
-  return done;
+  return ConvertLinesBy<false>(in, out, c, nullptr, most);
+}
+
+uint32_t ConvertWholeLines(TextFile& in, TextFile& out, const Conversion& c, WholeLines& whole,
+                           uint32_t most) {
+  return ConvertLinesBy<true>(in, out, c, &whole, most);
 }
 
 void CloseFile(TextFile& f) {

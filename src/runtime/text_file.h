@@ -108,7 +108,7 @@ void UseHandle(TextFile& f, uint16_t handle, FileMode mode, LineRule rule = kLin
 
 // True when no byte is left or the next byte is Ctrl-Z; consumes nothing.
 bool AtEndOfFileRefilling(TextFile& f);
-inline bool AtEndOfFile(TextFile& f) {
+[[gnu::always_inline]] inline bool AtEndOfFile(TextFile& f) {
   if (f.mode == kFileReading && f.pos < f.end) return f.buffer[f.pos] == kCtrlZ;
   return AtEndOfFileRefilling(f);
 }
@@ -121,6 +121,26 @@ void ReadLineFrom(TextFile& f, String& s);
 // Appends the characters of s; CR LF.
 void WriteTo(TextFile& f, const String& s);
 void EndLineTo(TextFile& f);
+// Appends n bytes; or their escaped form, the quotes opened again at its
+// end (escape.h).
+void WriteBytes(TextFile& f, const uint8_t* bytes, uint32_t n);
+void WriteEscapedBytes(TextFile& f, const uint8_t* bytes, uint32_t n, Escaping escaping);
+
+// ---- A line of any length ---------------------------------------------------
+
+// The bytes of the line at a file's place, a run at a time however long it
+// is, by the rules of ReadLineFrom, which takes its lines so: a line end
+// across two blocks is one line end, a Ctrl-Z is never read past.
+struct LineRuns {
+  bool ended = false;
+  // Under kLinesUnix: a CR last in the block before, which an LF first in
+  // this one makes part of the line end.
+  bool cr_held = false;
+};
+// The next run: true with its n bytes (at least one) at *run, which stay
+// valid up to the next call; false once the line has none left, its line
+// end passed (or a failure pending).
+bool NextLineRun(TextFile& f, LineRuns& runs, const uint8_t** run, uint32_t* n);
 
 // ---- The conversion of a line -----------------------------------------------
 

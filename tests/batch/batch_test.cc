@@ -275,7 +275,8 @@ TEST(BatchTest, ALineEndAcrossBlocksIsOneLineEnd) {
   }
 }
 
-// A cut line is named with its line number; the conversion goes on.
+// A cut line (--raw, --cut) is named with its line number; the conversion
+// goes on.
 TEST(BatchTest, ACutLineIsNamedAndTheRestConverted) {
   Folder folder;
   folder.Write("art.ans", "a\n" + std::string(300, 'b') + "\n" + std::string(255, 'c') + "\r\nd\n");
@@ -285,7 +286,7 @@ TEST(BatchTest, ACutLineIsNamedAndTheRestConverted) {
   EXPECT_EQ(folder.Read("art.pps"), "Print \"a\"\r\nPrint \"" + std::string(255, 'b') +
                                         "\"\r\nPrint \"" + std::string(255, 'c') +
                                         "\"\r\nPrint \"d\"\r\n");
-  const Piped dos = RunBatch(folder, {"-S", "--dos", "-o", "dos.pps", "art.ans"});
+  const Piped dos = RunBatch(folder, {"-S", "--dos", "--cut", "-o", "dos.pps", "art.ans"});
   EXPECT_EQ(dos.err, "lindra-batch: art.ans:1: line cut to 255 characters\n");
 }
 

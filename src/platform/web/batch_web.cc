@@ -1,6 +1,7 @@
 // The page's many-files part: lindra-batch's conversion of each file of the
 // page's batch folder, with its defaults (escaped, line ends detected per
-// file, lines cut at 255 characters), over the run time's conversion and
+// file, a line longer than 255 characters as several statements, or cut
+// under --raw and -U), over the run time's styles, conversion and
 // escaping, as lindra-batch runs them.  The script sets the options from
 // the page's controls (web_batch_set), names the run's inputs
 // (web_batch_hold) and converts them one by one (web_batch_file); each
@@ -12,30 +13,23 @@
 #include "platform/web/web_page.h"
 #include "runtime/escape.h"
 #include "runtime/pstring.h"
+#include "runtime/styles.h"
 #include "runtime/system.h"
 #include "runtime/text_file.h"
+#include "runtime/whole_lines.h"
 
 namespace {
 
-// lindra-batch's styles: the interactive program's prefixes and suffixes,
-// each escaped as its language needs, and the extension of its outputs.
-struct BatchStyle {
-  const char* prefix;
-  const char* suffix;
-  Escaping escaping;
-  const char* extension;
-};
-
-constexpr BatchStyle kStyles[] = {
-    {"Write('", "');", kEscapePascal, ".inc"}, {"WriteLn('", "');", kEscapePascal, ".inc"},
-    {"Print \"", "\"", kEscapePpl, ".pps"},    {"Println \"", "\"", kEscapePpl, ".pps"},
-    {"FDput \"", "\"", kEscapePpl, ".pps"},    {"FDputln \"", "\"", kEscapePpl, ".pps"},
-};
-constexpr uint32_t kUserStyle = 6;  // -U: the prefix and the suffix given
+// The styles of the run time's table, -P to -SFL in its order, then -U:
+// the prefix and the suffix given.
+constexpr uint32_t kUserStyle = sizeof kStyles / sizeof kStyles[0];
 constexpr uint32_t kLinesPerLook = 4096;
 
 struct Batch {
   Conversion conversion;
+  // Escaped, a long line is several statements, as lindra-batch writes it.
+  bool whole = false;
+  WholeLines whole_lines;
   LineRule rule = kLinesDetect;
   uint8_t extension[kMaxLine + 1] = {};
   uint8_t extension_length = 0;
@@ -178,10 +172,13 @@ uint32_t WebBatchSet(uint32_t style, uint32_t raw, uint32_t rule, uint32_t prefi
   if (style == kUserStyle) {
     SetConversion(batch.conversion, ToString(prefix, prefix_length),
                   ToString(suffix, suffix_length), kEscapeNone);
+    batch.whole = false;
   } else {
-    const BatchStyle& s = kStyles[style];
+    const BuiltInStyle& s = kStyles[style];
     SetConversion(batch.conversion, ToString(s.prefix), ToString(s.suffix),
                   raw ? kEscapeNone : s.escaping);
+    batch.whole = raw == 0;
+    SetWholeLines(batch.whole_lines, kLongLinesWhole, kRecodeNone, ToString(s.piece));
   }
   return 0;
 }
@@ -228,7 +225,10 @@ LINDRA_PAGE_EXPORT(web_batch_file) uint32_t WebBatchFile(uint32_t length) {
   uint64_t lines = 0;
   for (;;) {
     const uint64_t cut_before = in_file.cut_lines;
-    const uint32_t n = ConvertLines(in_file, out_file, batch.conversion, kLinesPerLook);
+    const uint32_t n = batch.whole
+                           ? ConvertWholeLines(in_file, out_file, batch.conversion,
+                                               batch.whole_lines, kLinesPerLook)
+                           : ConvertLines(in_file, out_file, batch.conversion, kLinesPerLook);
     lines += n;
     if (in_file.cut_lines != cut_before) {
       Line line;
