@@ -198,6 +198,8 @@ async function batch(page, options, files) {
   await page.select($("batch-style"), options.style);
   await page.select($("batch-rule"), options.rule || "detect");
   await page.$eval($("batch-raw"), (e, v) => { e.checked = v; }, !!options.raw);
+  await page.$eval($("batch-cut"), (e, v) => { e.checked = v; }, !!options.cut);
+  await page.select($("batch-recoding"), options.recoding || "");
   for (const [name, value] of [["batch-prefix", options.prefix], ["batch-suffix", options.suffix],
                                ["batch-extension", options.extension]]) {
     await page.$eval($(name), (e, v) => { e.value = v; }, value || "");
@@ -530,6 +532,9 @@ for (const [where, originOf] of [
         { options: { style: "-S", raw: true }, args: ["-S", "--raw"] },
         { options: { style: "-SF", rule: "dos" }, args: ["-SF", "--dos"] },
         { options: { style: "-SFL", extension: "bas" }, args: ["-SFL", "-e", "bas"] },
+        { options: { style: "-SL", cut: true }, args: ["-SL", "--cut"] },
+        { options: { style: "-PL", recoding: "utf8" }, args: ["-PL", "--utf8"] },
+        { options: { style: "-S", cut: true, recoding: "utf8" }, args: ["-S", "--cut", "--utf8"] },
         { options: { style: "-U", prefix: "<li>", suffix: "</li>", extension: ".html" },
           args: ["-U", "<li>", "</li>", "-e", ".html"] },
       ];
@@ -581,6 +586,37 @@ for (const [where, originOf] of [
         for (const [name, bytes] of Object.entries(want.files)) {
           assert.ok((await download(page, name)).equals(bytes), name);
         }
+      }
+    });
+
+    test("changes the character set and tells UTF-8 inputs as lindra-batch does", async () => {
+      const utf8 = {
+        "menu.txt": Buffer.from("┌─ Café ─┐\r\n│ \"ok\" │\r\n", "utf8"),
+        "long.txt": Buffer.from(`${"é".repeat(300)}\n`, "utf8"),
+      };
+      const cases = [
+        { files: utf8, options: { style: "-SL", recoding: "cp437" }, args: ["-SL", "--cp437"] },
+        // A PPL style's UTF-8 inputs: the notice at the end of the run.
+        { files: utf8, options: { style: "-SFL" }, args: ["-SFL"] },
+        // A character that code page 437 has no form for, and bytes that are
+        // no UTF-8: the line named, the output left out.
+        { files: { "euro.txt": Buffer.from("price\r\n10 €\r\n", "utf8"), "bad.txt": Buffer.from("a\nb\xff\n", "latin1"),
+                   "ok.txt": Buffer.from("fine\n", "latin1") },
+          options: { style: "-PL", recoding: "cp437" }, args: ["-PL", "--cp437"] },
+      ];
+      for (const c of cases) {
+        const got = await batch(page, c.options, c.files);
+        const want = nativeBatch(c.args, c.files);
+        const what = c.args.join(" ");
+        assert.equal(got.code, want.code, what);
+        assert.deepEqual(got.stderr, want.stderr, what);
+        assert.ok(want.stderr.length > 0 || c.options.recoding, what);
+        for (const [name, bytes] of Object.entries(want.files)) {
+          assert.ok((await download(page, name)).equals(bytes), `${what}: ${name}`);
+        }
+        // No output of a file that failed.
+        const links = await page.$$eval('[data-lindra="batch-list"] a[download]', (all) => all.map((a) => a.download));
+        for (const name of ["euro.inc", "bad.inc"]) assert.equal(links.includes(name), name in want.files, name);
       }
     });
 

@@ -361,6 +361,13 @@ void HoldForRun(const uint8_t* name, uint32_t length, platform::Holder holder) {
   if (file >= 0) held_files.Hold(PageFile{platform::FileKind::kStore, file}, holder);
 }
 
+void DiscardFolderFile(uint16_t handle) {
+  Handle* h = HandleOf(handle);
+  if (h == nullptr || !h->writing) return;
+  PageDiscard(h->file);
+  h->writing = false;
+}
+
 const uint8_t* LastFailure(uint16_t* length) {
   *length = last_failure.length;
   return last_failure.text;

@@ -42,6 +42,8 @@ LINDRA_PAGE_IMPORT(page_read)
 uint32_t PageRead(int32_t file, double offset, uint8_t* buffer, uint32_t count);
 LINDRA_PAGE_IMPORT(page_write) void PageWrite(int32_t file, const uint8_t* buffer, uint32_t count);
 LINDRA_PAGE_IMPORT(page_finish) void PageFinish(int32_t file);
+// page_discard drops a file that the program was writing, unfinished.
+LINDRA_PAGE_IMPORT(page_discard) void PageDiscard(int32_t file);
 
 // A line on standard error (UTF-8, without its line end) and the end of the
 // run: the script stops the instance with that exit code.

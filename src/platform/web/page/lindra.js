@@ -18,9 +18,8 @@
   ];
   // The modifiers of a key event as the program takes them.
   const MODIFIERS = { ctrl: 1, alt: 2, shift: 4, meta: 8 };
-  // The batch's styles, in the order the program numbers them.
-  const BATCH_STYLES = ["-P", "-PL", "-S", "-SL", "-SF", "-SFL", "-U"];
   const BATCH_RULES = { detect: 0, dos: 1, unix: 2 };
+  const BATCH_RECODINGS = { "": 0, cp437: 1, utf8: 2 };
 
   function bytesOf(base64) {
     const text = atob(base64);
@@ -94,6 +93,13 @@
       if (this.used > 0) this.pieces.push(new Blob([this.buffer.subarray(0, this.used)]));
       pieceBuffers.push(this.buffer);
       this.buffer = null;
+    }
+
+    // The output is left out: its buffer goes back to the others.
+    drop() {
+      if (this.buffer !== null) pieceBuffers.push(this.buffer);
+      this.buffer = null;
+      this.pieces = [];
     }
 
     // The output is complete: its bytes are one blob.
@@ -175,6 +181,17 @@
         this.listEntry(file);
       }
       return id;
+    }
+
+    // Drops an output that was being written, unfinished: the folder keeps
+    // the file of its name as it was.
+    discard(id) {
+      const file = this.files[id];
+      if (!file || file.complete || !file.output) return;
+      if (this.byName.get(file.name) === id) this.remove(file.name);
+      file.data.drop();
+      file.data = null;
+      file.complete = true;
     }
 
     // The id of a complete file of that name, or -1.
@@ -512,6 +529,7 @@
             this.folder.finish(id);
             this.finished.push(id);
           },
+          page_discard: (id) => this.folder.discard(id),
           page_stderr: (ptr, len) => {
             this.stderr.push(str(ptr, len));
             this.onStderr(this.stderr);
@@ -711,13 +729,14 @@
       b.put(all);
       return bytes.map((x) => x.length);
     };
-    const style = BATCH_STYLES.indexOf(batchStyle.value);
     const user = batchStyle.value === "-U";
-    const [p, s, e] = input(user ? $("batch-prefix").value : "", user ? $("batch-suffix").value : "",
-                            $("batch-extension").value);
+    const lengths = input(batchStyle.value, user ? $("batch-prefix").value : "",
+                          user ? $("batch-suffix").value : "", $("batch-extension").value);
     const raw = $("batch-raw").checked ? 1 : 0;
+    const cut = $("batch-cut").checked ? 1 : 0;
+    const recoding = BATCH_RECODINGS[$("batch-recoding").value];
     const rule = BATCH_RULES[$("batch-rule").value];
-    let code = (await b.call((ex) => ex.web_batch_set(style, raw, rule, p, s, e))).value;
+    let code = (await b.call((ex) => ex.web_batch_set(...lengths, raw, cut, recoding, rule))).value;
     if (code === 0) {
       if (batchInputs.length === 0) {
         b.stderr.push("lindra-batch: no files: pick or drop the files to convert");
@@ -730,6 +749,7 @@
         const error = (await b.call((ex) => ex.web_batch_file(length))).value;
         if (error !== 0 && code === 0) code = error;
       }
+      if (batchInputs.length > 0) b.ex.web_batch_end();
     }
     const made = b.finished.map((id) => batchFolder.files[id]);
     if (made.length > 0) {
