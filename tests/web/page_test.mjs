@@ -1,13 +1,14 @@
-// The page in a real browser: Debian's chromium, headless, driven by
-// puppeteer-core, loading the page from a static server on 127.0.0.1 and
-// from file://.  Each run in the page is compared with the native program
+// The page in real browsers: Debian's chromium and firefox-esr, headless,
+// driven by puppeteer-core (Firefox through WebDriver BiDi), loading the
+// page from a static server on 127.0.0.1 and from file://.  Each run in the page is compared with the native program
 // run on the same files with the same keys piped in: the screen's rows, the
 // outputs' bytes, standard error and the exit code.
 //
 // Environment (set by CTest): LINDRA_WEB_DIR (the built page),
-// LINDRA_PROGRAM (the native lindra), LINDRA_CHROMIUM, LINDRA_TEST_DATA
-// (tests/data), LINDRA_WEB_TEST_OUT (where the screenshot is left).
-// Exits with 77 (skipped) when chromium or puppeteer-core is missing.
+// LINDRA_PROGRAM (the native lindra), LINDRA_CHROMIUM, LINDRA_FIREFOX,
+// LINDRA_TEST_DATA (tests/data), LINDRA_WEB_TEST_OUT (where the screenshots
+// are left).  Exits with 77 (skipped) when neither browser or puppeteer-core
+// is missing; a browser that is missing is skipped, saying so.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
@@ -22,13 +23,17 @@ const env = process.env;
 const webDir = env.LINDRA_WEB_DIR;
 const program = env.LINDRA_PROGRAM;
 const batchProgram = env.LINDRA_BATCH;
-const chromium = env.LINDRA_CHROMIUM;
+const BROWSERS = [
+  { name: "Chromium", path: env.LINDRA_CHROMIUM, missing: "chromium not found (Debian's chromium package)" },
+  { name: "Firefox", path: env.LINDRA_FIREFOX, missing: "firefox not found (Debian's firefox-esr package)" },
+];
+for (const b of BROWSERS) b.found = !!b.path && fs.existsSync(b.path);
 
 function skip(why) {
   console.log(`the page tests are skipped: ${why}`);
   process.exit(77);
 }
-if (!chromium || !fs.existsSync(chromium)) skip("chromium not found (Debian's chromium package)");
+if (!BROWSERS.some((b) => b.found)) skip(BROWSERS.map((b) => b.missing).join("; "));
 if (!webDir || !fs.existsSync(path.join(webDir, "index.html"))) skip("the page is not built");
 let puppeteer;
 try {
@@ -137,16 +142,22 @@ before(async () => {
   });
   await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
   httpOrigin = `http://127.0.0.1:${server.address().port}/index.html`;
+});
+
+async function launch(b) {
+  if (b.name === "Firefox") {
+    return puppeteer.launch({ browser: "firefox", executablePath: b.path, headless: true,
+                              extraPrefsFirefox: { "network.proxy.type": 0, "app.update.enabled": false } });
+  }
   const args = ["--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
                 "--disable-component-update", "--disable-sync",
                 `--user-data-dir=${fs.mkdtempSync(path.join(scratch, "profile-"))}`];
   if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
-  browser = await puppeteer.launch({ executablePath: chromium, headless: true, args,
-                                     ignoreDefaultArgs: ["--enable-automation"] });
-});
+  return puppeteer.launch({ executablePath: b.path, headless: true, args,
+                            ignoreDefaultArgs: ["--enable-automation"] });
+}
 
 after(async () => {
-  if (browser) await browser.close();
   if (server) server.close();
   fs.rmSync(scratch, { recursive: true, force: true });
 });
@@ -236,7 +247,10 @@ async function paste(page, text) {
   await page.$eval($("screen"), (canvas, t) => {
     const data = new DataTransfer();
     data.setData("text/plain", t);
-    canvas.dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));
+    const event = new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true });
+    // Firefox gives a paste event made by a script empty clipboard data.
+    Object.defineProperty(event, "clipboardData", { value: data });
+    canvas.dispatchEvent(event);
   }, text);
 }
 
@@ -327,10 +341,17 @@ const STYLES = ["-P", "-PL", "-S", "-SL", "-SF", "-SFL", "-U"];
 
 // ---- The tests -------------------------------------------------------------------
 
-for (const [where, originOf] of [
+for (const b of BROWSERS) {
+ describe(`in ${b.name}`, { skip: b.found ? false : b.missing }, () => {
+ before(async () => { browser = await launch(b); });
+ after(async () => {
+   if (browser) await browser.close();
+   browser = null;
+ });
+ for (const [where, originOf] of [
   ["served from 127.0.0.1", () => httpOrigin],
   ["opened from file://", () => pathToFileURL(path.join(webDir, "index.html")).href],
-]) {
+ ]) {
   describe(`the page ${where}`, () => {
     let page;
     before(async () => { page = await openPage(originOf()); });
@@ -711,8 +732,11 @@ for (const [where, originOf] of [
 
       if (where.includes("127.0.0.1") && env.LINDRA_WEB_TEST_OUT) {
         fs.mkdirSync(env.LINDRA_WEB_TEST_OUT, { recursive: true });
-        await page.screenshot({ path: path.join(env.LINDRA_WEB_TEST_OUT, "page.png"), fullPage: true });
+        await page.screenshot({ path: path.join(env.LINDRA_WEB_TEST_OUT, `page-${b.name.toLowerCase()}.png`),
+                                fullPage: true });
       }
     });
   });
+ }
+ });
 }
