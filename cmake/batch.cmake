@@ -13,7 +13,8 @@ target_compile_definitions(lindra_batch_front PRIVATE LINDRA_VERSION="${PROJECT_
 
 add_executable(lindra-batch src/batch/main.cc src/platform/hosted/pc_no_console.cc
                             src/platform/batch/batch_process.cc
-                            src/platform/batch/batch_process-posix.cc)
+                            src/platform/batch/batch_process-posix.cc
+                            src/platform/batch/workers-posix.cc)
 target_link_libraries(lindra-batch PRIVATE lindra_batch_front lindra_core lindra_posix)
 if(LINDRA_LINK_STATIC)
   target_link_options(lindra-batch PRIVATE -static)

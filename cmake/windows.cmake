@@ -108,7 +108,8 @@ if(LINDRA_WINDOWS AND NOT LINDRA_SANITIZE AND LINDRA_MINGW_CXX)
   lindra_windows_objects(batch_objects ${BATCH_SOURCES} ${PROJECT_SOURCE_DIR}/src/batch/main.cc
                          ${PROJECT_SOURCE_DIR}/src/platform/hosted/pc_no_console.cc
                          ${PROJECT_SOURCE_DIR}/src/platform/batch/batch_process.cc
-                         ${PROJECT_SOURCE_DIR}/src/platform/batch/batch_process-win32.cc)
+                         ${PROJECT_SOURCE_DIR}/src/platform/batch/batch_process-win32.cc
+                         ${PROJECT_SOURCE_DIR}/src/platform/batch/workers-win32.cc)
   unset(extra_flags)
   set(batch_library ${LINDRA_WINDOWS_DIR}/liblindra_batch_host.a)
   add_custom_command(

@@ -4,10 +4,12 @@
 
 #include "batch/character_sets.h"
 #include "batch/error_lines.h"
+#include "batch/jobs.h"
 #include "batch/options.h"
 #include "batch/output_name.h"
 #include "batch/progress.h"
 #include "platform/batch/batch_process.h"
+#include "platform/batch/workers.h"
 #include "platform/held_files.h"
 #include "platform/hosted/dos_files.h"
 #include "platform/hosted/pc_hosted.h"
@@ -96,9 +98,7 @@ uint16_t OpenInput(Job& job) {
 // Opens the output, refused before anything is created when the program
 // holds it; 0, or the DOS error number of its failure, which it has told.
 uint16_t OpenOutput(const Options& o, Job& job) {
-  job.output = o.output_given                 ? o.output
-               : job.input == kStandardStream ? kStandardStream
-                                              : OutputNameFor(job.input, o.extension);
+  job.output = OutputOf(o, job.input);
   const uint16_t error = job.to_stdout() ? host::FileTakeStandardStream(
                                                platform::Holder::kStandardOutput, &job.out_handle)
                                          : host::FileCreateReplacing(job.output, &job.out_handle);
@@ -112,6 +112,19 @@ uint16_t OpenOutput(const Options& o, Job& job) {
     Tell(Shown(job.OutputTold()) + ": " + Reason());
   }
   return error;
+}
+
+// The digits of a line's number, written into number from its end: a few
+// divisions, where general formatting would cost a cut line more than the
+// line's conversion.  (The DOS program's decimal writer, which divides in
+// 16-bit pieces, costs some times as much.)
+std::string_view LineNumber(uint64_t n, char (&number)[20]) {
+  size_t at = sizeof number;
+  do {
+    number[--at] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n != 0);
+  return std::string_view(number + at, sizeof number - at);
 }
 
 // Converts the lines, each cut line told with its number, the progress
@@ -134,9 +147,8 @@ uint64_t ConvertAll(Run& run, const Job& job) {
   watch.cut = [](void* context, uint64_t line) {
     Watched& w = *static_cast<Watched*>(context);
     w.progress.Erase();
-    char number[24];
-    snprintf(number, sizeof number, "%llu", static_cast<unsigned long long>(line));
-    TellLineSoon(w.cut_lead, number, ": line cut to 255 characters");
+    char number[20];
+    TellLineSoon(w.cut_lead, LineNumber(line, number), ": line cut to 255 characters");
   };
   watch.look = [](void* context, uint64_t lines) {
     static_cast<Watched*>(context)->progress.After(lines, g_in.fetched);
@@ -203,6 +215,15 @@ uint16_t ConvertFile(Run& run, const std::string& input) {
   return 0;
 }
 
+// One file of a job's worker, and whether the run's last notice names it.
+uint16_t ConvertOne(void* context, const std::string& input, bool* noted) {
+  Run& run = *static_cast<Run*>(context);
+  const size_t before = run.utf8_inputs.Count();
+  const uint16_t error = ConvertFile(run, input);
+  *noted = run.utf8_inputs.Count() != before;
+  return error;
+}
+
 // Text on standard output (the usage, the version): 0, or the DOS error
 // number of a failure to write it all, which it has told, so that a closed
 // or full standard output is no success.
@@ -251,14 +272,30 @@ int BatchMain(const std::vector<std::string>& args) {
   SetBatchLines(run.lines, ToString(options.prefix), ToString(options.suffix), options.escaping,
                 options.cut, options.recoding, ToString(options.piece_prefix));
   run.judge_utf8 = options.escaping == kEscapePpl && options.recoding == kRecodeNone;
+  std::vector<bool> missing;  // the inputs that reach no file now
   for (const std::string& file : options.files) {
     // A name that reaches no file fails when it is opened, in its turn.
-    if (file != kStandardStream) host::FileHoldInput(file);
+    missing.push_back(file != kStandardStream && host::FileHoldInput(file) != 0);
   }
+  const unsigned jobs = options.jobs == 0 ? batch_host::ProcessorCount() : options.jobs;
   uint16_t first_failure = 0;
-  for (const std::string& file : options.files) {
-    const uint16_t error = ConvertFile(run, file);
-    if (error != 0 && first_failure == 0) first_failure = error;
+  if (jobs > 1 && options.files.size() > 1) {
+    // The workers judged the inputs: the last notice names them here, in
+    // the order of the files.
+    std::vector<bool> noted;
+    first_failure = ConvertInJobs(options, missing, jobs, ConvertOne, &run, &noted);
+    run.utf8_inputs = Utf8Inputs();  // what a file converted here noted is among them
+    for (size_t i = 0; i < noted.size(); i++) {
+      if (noted[i]) {
+        run.utf8_inputs.Note(options.files[i] == kStandardStream ? "standard input"
+                                                                 : options.files[i]);
+      }
+    }
+  } else {
+    for (const std::string& file : options.files) {
+      const uint16_t error = ConvertFile(run, file);
+      if (error != 0 && first_failure == 0) first_failure = error;
+    }
   }
   TellPending();
   const std::string notice = run.utf8_inputs.Notice();

@@ -27,6 +27,10 @@ class Utf8Inputs {
  public:
   // Looks at the first bytes of an input (its first block, up to 64 KiB).
   void Judge(const std::string& input, const uint8_t* bytes, uint32_t n);
+  // An input that another process (a job's worker) judged so.
+  void Note(const std::string& input) { names_.push_back(input); }
+  // How many inputs were judged so.
+  size_t Count() const { return names_.size(); }
   // The one line for the run, or empty when no input was UTF-8.
   std::string Notice() const;
 

@@ -17,6 +17,9 @@ void TellLine(std::string_view line);
 // and of the run.
 void TellLineSoon(std::string_view line, std::string_view more = {}, std::string_view rest = {});
 void TellPending();
+// From now on the lines go to send (whole lines, each ended with LF)
+// instead of standard error: a worker's lines go to the program.
+void SendLinesTo(void (*send)(std::string_view lines));
 
 }  // namespace batch
 

@@ -106,6 +106,22 @@ std::string ParseOptions(const std::vector<std::string>& args, Options* options)
       options->recoding = recoding;
       continue;
     }
+    if (arg == "-j" || arg == "--jobs") {
+      const std::string* given = value();
+      if (given == nullptr || given->empty() ||
+          given->find_first_not_of("0123456789") != std::string::npos) {
+        return arg + " takes a number of jobs";
+      }
+      options->jobs = 0;
+      for (const char digit : *given) {
+        options->jobs = options->jobs * 10 + static_cast<unsigned>(digit - '0');
+        if (options->jobs > kMostJobs) {
+          options->jobs = kMostJobs;
+          break;
+        }
+      }
+      continue;
+    }
     if (arg == "-v") {
       options->verbose = true;
       continue;
@@ -167,6 +183,7 @@ const char* FullUsage() {
          "  --unix     LF or CR LF ends a line\n"
          "             (default: what the first line end of each file shows)\n"
          "  -v         one line a file on standard error\n"
+         "  -j N       up to N files at once, also --jobs N (0: one a processor)\n"
          "  -h, --help this text\n"
          "  --version  the version\n"
          "\n"

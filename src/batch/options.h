@@ -33,8 +33,14 @@ struct Options {
   Recoding recoding = kRecodeNone;  // --cp437, --utf8
   bool verbose = false;
   LineRule rule = kLinesDetect;
+  // -j: how many files are converted at once (0: as many as there are
+  // processors).
+  unsigned jobs = 1;
   std::vector<std::string> files;  // "-" is standard input; none given: "-"
 };
+
+// The most files converted at once: -j takes a larger number as this.
+inline constexpr unsigned kMostJobs = 256;
 
 // The file name that stands for standard input or standard output.
 inline constexpr const char* kStandardStream = "-";

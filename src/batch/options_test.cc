@@ -94,6 +94,22 @@ TEST(OptionsTest, AnyOrderBeforeTheDashes) {
   }
 }
 
+// -j N and --jobs N: 0 is every processor, a number too large the most.
+TEST(OptionsTest, Jobs) {
+  struct Case {
+    std::vector<std::string> args;
+    unsigned jobs;
+  };
+  for (const Case& c : {Case{{"-SL", "a"}, 1}, Case{{"-SL", "-j", "4", "a", "b"}, 4},
+                        Case{{"a", "--jobs", "0", "-SL"}, 0}, Case{{"-SL", "-j", "256"}, 256},
+                        Case{{"-SL", "-j", "0004"}, 4}, Case{{"-SL", "-j", "257"}, kMostJobs},
+                        Case{{"-SL", "-j", "99999999999999999999999"}, kMostJobs}}) {
+    Options o;
+    ASSERT_EQ(ParseOptions(c.args, &o), "") << c.args[2];
+    EXPECT_EQ(o.jobs, c.jobs) << c.args[2];
+  }
+}
+
 // -h and --help, also after the files; what comes after them is not read.
 TEST(OptionsTest, HelpAnywhere) {
   for (const std::vector<std::string>& args :
@@ -140,6 +156,10 @@ TEST(OptionsTest, UsageErrorsNameWhatIsWrong) {
            Case{{"-U", "<", ">", "-", "a"}, "-U needs -e EXT or -o OUT to name its output"},
            Case{{"a", "-U", "<", ">"}, "-U needs -e EXT or -o OUT to name its output"},
            Case{{"-U", "<", ">", "-"}, ""},
+           Case{{"-S", "a", "-j"}, "-j takes a number of jobs"},
+           Case{{"-S", "-j", "x", "a"}, "-j takes a number of jobs"},
+           Case{{"-S", "--jobs", "-1", "a"}, "--jobs takes a number of jobs"},
+           Case{{"-S", "-j", "", "a"}, "-j takes a number of jobs"},
        }) {
     Options o;
     EXPECT_EQ(ParseOptions(c.args, &o), c.error) << c.error;

@@ -11,4 +11,10 @@ std::string OutputNameFor(const std::string& input, const std::string& extension
   return input.substr(0, stem) + extension;
 }
 
+std::string OutputOf(const Options& options, const std::string& input) {
+  if (options.output_given) return options.output;
+  if (input == kStandardStream) return kStandardStream;
+  return OutputNameFor(input, options.extension);
+}
+
 }  // namespace batch

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "batch/options.h"
+
 namespace batch {
 
 // The characters that end a folder in a name: / everywhere, \ on Windows too.
@@ -19,6 +21,10 @@ inline constexpr const char* kFolderSeparators = "/";
 // holds its dot or is empty.
 std::string OutputNameFor(const std::string& input, const std::string& extension,
                           const char* separators = kFolderSeparators);
+
+// The output of input in a run of options: -o's file, standard output for
+// standard input, else the input's name with the extension replaced.
+std::string OutputOf(const Options& options, const std::string& input);
 
 }  // namespace batch
 

@@ -30,7 +30,11 @@ std::string Tail(const std::string& text, size_t bytes) {
   return text.substr(from);
 }
 
+bool g_draw_none = false;
+
 }  // namespace
+
+void Progress::DrawNone() { g_draw_none = true; }
 
 std::string ProgressText(const std::string& name, const std::string& figures, size_t room) {
   const std::string head = std::string(platform::ProgramName()) + ": ";
@@ -44,7 +48,7 @@ std::string ProgressText(const std::string& name, const std::string& figures, si
 
 Progress::Progress(const std::string& name, bool to_stdout)
     : name_(name),
-      terminal_(batch_host::StandardErrorIsTerminal() &&
+      terminal_(!g_draw_none && batch_host::StandardErrorIsTerminal() &&
                 !(to_stdout && batch_host::StandardOutputIsTerminal())),
       start_(terminal_ ? batch_host::MonotonicMilliseconds() : 0),
       size_(!terminal_                ? 0

@@ -24,6 +24,10 @@ std::string ProgressText(const std::string& name, const std::string& figures, si
 // there, it would hide them.
 class Progress {
  public:
+  // No line from now on: a worker's standard error is the program's, which
+  // shows the lines of other files at the same time.
+  static void DrawNone();
+
   Progress(const std::string& name, bool to_stdout);
   ~Progress() { Erase(); }
   Progress(const Progress&) = delete;

@@ -136,7 +136,6 @@ class HeldFiles {
   Storage storage_;
 };
 
-
 // What a storage of held files does, here by walking a fixed array, for a
 // host without a heap: it adds an entry (false when full), removes those
 // of a handle or of a holder, tells the holders of the entries that are

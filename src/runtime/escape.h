@@ -96,7 +96,71 @@ template <unsigned kWidth, uint32_t kAt = 0>
   if constexpr (kAt + kWidth < kFixedMove) MoveFixed<kWidth, kAt + kWidth>(to, from);
 }
 
+// The bits of the 64 bytes at from that a run of lines under the DOS rule
+// stops at, byte i as bit i: under kEscapePascal every needy byte but an LF
+// right behind a CR (part of the line end); under kEscapePpl each " and
+// each CR.  *cr_last carries whether the byte before the 64 is a CR, and
+// takes whether their last is.
+template <unsigned kWidth, Escaping kEscaping>
+[[gnu::always_inline]] inline uint64_t RunStopBits(const uint8_t* from, uint64_t* cr_last) {
+  using Bytes = typename Unit<kWidth>::Type;
+  uint64_t needy = 0, crs = 0, lfs = 0;
+#pragma GCC unroll 4
+  for (uint32_t i = 0; i < 64; i += kWidth) {
+    const Bytes b = *reinterpret_cast<const Bytes*>(from + i);
+    needy |= uint64_t{NeedyBits<kWidth, kEscaping>(b)} << i;
+    crs |= uint64_t{BitsOf(reinterpret_cast<Bytes>(b == static_cast<char>(kCr)))} << i;
+    if constexpr (kEscaping == kEscapePascal)
+      lfs |= uint64_t{BitsOf(reinterpret_cast<Bytes>(b == static_cast<char>(kLf)))} << i;
+  }
+  const uint64_t after_cr = (crs << 1) | *cr_last;
+  *cr_last = crs >> 63;
+  if constexpr (kEscaping == kEscapePascal) {
+    return needy & ~(lfs & after_cr);
+  } else {
+    return needy | crs;
+  }
+}
+
 }  // namespace escape_detail
+
+// Writes to places, in order, the places from + k of the n bytes at from
+// that a run of lines under the DOS rule stops at (RunStopBits: a byte to
+// escape or a CR, but an LF right behind a CR; an LF first among the n
+// counts), each as base + k; then base + n.  Returns how many come before
+// that last one.  places has room for n + kEndsSlack; up to 63 bytes behind
+// the n at from may be read.
+template <unsigned kWidth, Escaping kEscaping>
+[[gnu::always_inline]] inline uint32_t FindRunStops(const uint8_t* from, uint32_t n, uint32_t base,
+                                                    uint32_t* places) {
+  constexpr uint64_t kTop = uint64_t{1} << 63;  // a place for a step with no stop left
+  uint32_t count = 0;
+  uint64_t cr_last = 0;
+  for (uint32_t group = 0; group < n; group += 64) {
+    uint64_t stops = escape_detail::RunStopBits<kWidth, kEscaping>(from + group, &cr_last);
+    if (n - group < 64) stops &= (uint64_t{1} << (n - group)) - 1;
+    // Four places whatever the count, the steps past it writing places
+    // that the next group writes over (a group of text rarely holds more,
+    // so that the count of a group costs no test), then any more.
+    const uint32_t at = base + group;
+    const uint32_t here = static_cast<uint32_t>(__builtin_popcountll(stops));
+    uint32_t* to = places + count;
+    count += here;
+    const auto step = [&]() __attribute__((always_inline)) {
+      *to++ = at + static_cast<uint32_t>(__builtin_ctzll(stops | kTop));
+      stops &= stops - 1;
+    };
+    step();
+    step();
+    step();
+    step();
+    if (here > 4) [[unlikely]] {
+      while (stops != 0) step();
+    }
+  }
+  places[count] = base + n;
+  return count;
+}
 
 // The n bytes of a line at from, escaped, the quotes opened again at its
 // end: what WriteEscaped and EndEscaped write, as moves of kWidth bytes.
@@ -146,11 +210,28 @@ template <unsigned kWidth, Escaping kEscaping>
   for (uint32_t base = 0; base < n; base += kWidth) {
     const Bytes b = *reinterpret_cast<const Bytes*>(from + base);
     *reinterpret_cast<Bytes*>(skew + base) = b;
-    uint32_t needy = NeedyBits<kWidth, kEscaping>(b);
-    if (n - base < kWidth) needy &= (uint32_t{1} << (n - base)) - 1;
-    while (needy != 0) {
-      const uint32_t p = base + static_cast<uint32_t>(__builtin_ctz(needy));
-      needy &= needy - 1;
+    // The last vector's bytes past n masked off with no test (a test that
+    // fails once a line is mispredicted about once a line).
+    const uint32_t in_line = n - base < kWidth ? n - base : kWidth;  // at least 1
+    uint32_t needy = NeedyBits<kWidth, kEscaping>(b) & (~uint32_t{0} >> (32 - in_line));
+    if constexpr (kEscaping == kEscapePpl || kEscaping == kEscapePascal) {
+      constexpr char kQuote = kEscaping == kEscapePpl ? kPplQuote : kPascalQuote;
+      const uint32_t quotes = BitsOf(reinterpret_cast<Bytes>(b == kQuote));
+      if ((needy & ~quotes) == 0) [[likely]] {
+        // The first quote of the vector, or none, with no test: with none,
+        // the stores go behind the vector, where the next vector's copy
+        // (or the suffix) writes over them.
+        const uint32_t p =
+            base + static_cast<uint32_t>(__builtin_ctzll(needy | (uint64_t{1} << kWidth)));
+        const uint16_t twice = static_cast<uint16_t>(static_cast<uint8_t>(kQuote) * 0x0101u);
+        __builtin_memcpy(skew + p, &twice, 2);
+        *reinterpret_cast<Bytes*>(skew + p + 2) = *reinterpret_cast<const Bytes*>(from + p + 1);
+        skew += needy != 0;
+        needy &= needy - 1;
+      }
+    }
+    for (uint32_t left = needy; left != 0; left &= left - 1) {
+      const uint32_t p = base + static_cast<uint32_t>(__builtin_ctz(left));
       uint8_t* const behind = PutNeedy<kEscaping>(skew + p, from, p, n);
       skew = behind - (p + 1);
       *reinterpret_cast<Bytes*>(behind) = *reinterpret_cast<const Bytes*>(from + p + 1);

@@ -188,6 +188,104 @@ TEST(EscapeTest, EscapesRandomLinesInVectorsAsByteByByte) {
   }
 }
 
+// ---- The stops of a run of lines ------------------------------------------------
+
+// Where a run of lines stops, a byte at a time: a byte to escape or a CR,
+// but an LF right behind a CR; then n.
+std::vector<uint32_t> RunStopsByteByByte(const std::string& bytes, uint32_t n, Escaping escaping) {
+  std::vector<uint32_t> stops;
+  for (uint32_t i = 0; i < n; i++) {
+    const uint8_t b = static_cast<uint8_t>(bytes[i]);
+    const bool after_cr = i > 0 && bytes[i - 1] == '\r';
+    if (escaping == kEscapePascal ? (IsControlCode(b) || b == '\'') && !(b == '\n' && after_cr)
+                                  : b == '"' || b == '\r') {
+      stops.push_back(i);
+    }
+  }
+  stops.push_back(n);
+  return stops;
+}
+
+// Inline in each caller, which gives the width its instructions.
+template <unsigned kWidth>
+[[gnu::always_inline]] inline std::vector<uint32_t> RunStopsOf(const uint8_t* from, uint32_t n,
+                                                               Escaping escaping) {
+  constexpr uint32_t kBase = 1000;  // where from lies in its block
+  std::vector<uint32_t> places(n + kEndsSlack);
+  const uint32_t count = escaping == kEscapePpl
+                             ? FindRunStops<kWidth, kEscapePpl>(from, n, kBase, places.data())
+                             : FindRunStops<kWidth, kEscapePascal>(from, n, kBase, places.data());
+  places.resize(count + 1);
+  for (uint32_t& place : places) place -= kBase;
+  return places;
+}
+
+#if defined(__x86_64__)
+[[gnu::target("avx2")]] std::vector<uint32_t> RunStopsOf32(const uint8_t* from, uint32_t n,
+                                                           Escaping escaping) {
+  return RunStopsOf<32>(from, n, escaping);
+}
+#endif
+
+// The stops of the n bytes at the front of bytes, by each width this
+// processor has; the bytes behind the n count for nothing.
+void ExpectRunStops(const std::string& bytes, uint32_t n, Escaping escaping,
+                    const std::string& what) {
+  std::string padded = bytes.substr(0, n) + std::string(64, '\'') + std::string(64, '"');
+  padded.replace(n, 1, "\n");  // an LF behind a CR last: no stop of the n
+  const auto* from = reinterpret_cast<const uint8_t*>(padded.data());
+  const std::vector<uint32_t> want = RunStopsByteByByte(padded, n, escaping);
+  EXPECT_EQ(RunStopsOf<16>(from, n, escaping), want) << what << ", 16 bytes at a time";
+#if defined(__x86_64__)
+  if (VectorWidth() == 32) {
+    EXPECT_EQ(RunStopsOf32(from, n, escaping), want) << what << ", 32 bytes at a time";
+  }
+#endif
+}
+
+// Every byte value at every place of two groups of 64 bytes, alone and
+// behind a CR, in runs of lengths around the edges of the vectors and the
+// groups; and runs of random bytes of every value, dense with CRs and LFs.
+TEST(EscapeTest, FindsTheStopsOfARunAsByteByByte) {
+  const uint32_t kLengths[] = {1, 15, 16, 17, 31, 32, 33, 63, 64, 65, 127, 128, 129, 200};
+  for (const Escaping escaping : {kEscapePascal, kEscapePpl}) {
+    for (const uint32_t n : kLengths) {
+      ExpectRunStops(std::string(n, 'x'), n, escaping, "plain");
+      for (uint32_t at = 0; at < n && at < 130; at++) {
+        for (int value = 0; value < 256; value++) {
+          std::string bytes(n, 'x');
+          bytes[at] = static_cast<char>(value);
+          const std::string what = "byte " + std::to_string(value) + " at " + std::to_string(at) +
+                                   " of " + std::to_string(n);
+          ExpectRunStops(bytes, n, escaping, what);
+          if (at > 0) {
+            bytes[at - 1] = '\r';
+            ExpectRunStops(bytes, n, escaping, what + " behind a CR");
+          }
+          if (::testing::Test::HasFailure()) return;
+        }
+      }
+    }
+  }
+  uint32_t seed = 1996;
+  auto next = [&seed] {
+    seed = seed * 1103515245 + 12345;
+    return seed >> 16;
+  };
+  const char kDense[] = {'\r', '\n', '\'', '"', 'x', '\x1a', '\x7f', '\0'};
+  for (int round = 0; round < 2000; round++) {
+    const uint32_t n = 1 + next() % 600;
+    std::string bytes;
+    for (uint32_t i = 0; i < n; i++) {
+      bytes += round % 2 ? kDense[next() % 8] : static_cast<char>(next() % 256);
+    }
+    for (const Escaping escaping : {kEscapePascal, kEscapePpl}) {
+      ExpectRunStops(bytes, n, escaping, "round " + std::to_string(round));
+    }
+    if (::testing::Test::HasFailure()) return;
+  }
+}
+
 // A pending write of the quotes outside goes across pieces of a line.
 TEST(EscapeTest, ALineMayGoInPieces) {
   const std::string line = "ab\x1b\x1b'c\x01";

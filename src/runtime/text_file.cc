@@ -237,6 +237,121 @@ template <unsigned kWidth, Escaping kEscaping>
   }
 }
 
+// The longest line that a run of lines converts: a longer one has few line
+// ends to gain by, and goes a vector at a time (EscapeLine).
+constexpr uint32_t kRunLongest = 128;
+
+// A run goes on past a window while there is a quote for each
+// kRunQuotesEach lines or fewer, once it has taken kRunSample lines.
+constexpr uint32_t kRunQuotesEach = 8;
+constexpr uint32_t kRunSample = 32;
+
+// Moves the kBytes - kAt bytes at from + kAt to to + kAt, a vector at a
+// time, with no loop.
+template <unsigned kWidth, uint32_t kBytes, uint32_t kAt = 0>
+[[gnu::always_inline]] inline void MoveBytes(uint8_t* to, const uint8_t* from) {
+  using Bytes = typename line_scan_detail::Unit<kWidth>::Type;
+  *reinterpret_cast<Bytes*>(to + kAt) = *reinterpret_cast<const Bytes*>(from + kAt);
+  if constexpr (kAt + kWidth < kBytes) MoveBytes<kWidth, kBytes, kAt + kWidth>(to, from);
+}
+
+// Under the DOS rule, escaped, with short affixes (each fits one move):
+// the lines at *pos of the block b, whose line ends are at ends, for as
+// long as each is no longer than kRunLongest, ends before last and holds
+// no byte to escape but quotes; no more than lines_most, and no more once
+// the output passes to_last.  The bytes where the copy stops, a quote or a
+// line end, are found a window at a time (FindRunStops); each is then one
+// copy of a fixed length and stores picked with no test (doubling a quote
+// and ending a line store vectors alike), so that whether a line holds a
+// quote is no branch.  Returns the lines converted and leaves *pos and *to
+// as they would leave them; *pays turns false where too few lines hold a
+// quote for a run to pay.
+template <unsigned kWidth, Escaping kEscaping>
+[[gnu::always_inline]] inline uint32_t ConvertQuotedRun(
+    const uint8_t* b, const uint32_t* ends, uint32_t last, uint32_t* pos, uint8_t** to,
+    uint8_t* to_last, uint32_t lines_most,
+    const typename line_scan_detail::Unit<kWidth>::Type& head, uint32_t head_length,
+    const typename line_scan_detail::Unit<kWidth>::Type& tail, uint32_t tail_length, bool* pays) {
+  using Bytes = typename line_scan_detail::Unit<kWidth>::Type;
+  constexpr uint8_t kQuote = kEscaping == kEscapePpl ? kPplQuote : kPascalQuote;
+  uint32_t q = *pos;  // the next byte to copy
+  // The next line end: an entry of ends behind one of a line taken (or
+  // the first), so that it is one of the block or the mark past them all.
+  const uint32_t* next = ends;
+  if (*next - q > kRunLongest || *next >= last) return 0;
+  const uint32_t* const next_most = ends + lines_most;
+  // What a stop writes, by whether it ends a line: a doubled quote, or the
+  // suffix and the next line's prefix.
+  const Bytes ending[2] = {Bytes{} + static_cast<char>(kQuote), tail};
+  const uint32_t ending_length[2] = {2, tail_length};
+  const uint32_t head_after[2] = {0, head_length};
+  constexpr uint32_t kWindow = 2048;
+  uint32_t places[kWindow + kEndsSlack];
+  uint8_t* out = *to;      // where the next byte goes
+  uint8_t* line_to = out;  // where the prefix of the line being converted goes
+  uint32_t quotes = 0;
+  *reinterpret_cast<Bytes*>(out) = head;
+  out += head_length;
+  // The first window small, as a run may stop soon (at a long line), and
+  // each next one twice as large, for fewer ends of windows.
+  uint32_t window = 256;
+  while (q < last) {
+    const uint32_t window_end = last - q < window ? last : q + window;
+    window = window < kWindow ? 2 * window : kWindow;
+    FindRunStops<kWidth, kEscaping>(b + q, window_end - q, q, places);
+    for (const uint32_t* at = places;; at++) {
+      const uint32_t p = *at;
+      const uint8_t c = b[p];
+      const uint32_t ends_line = c == kCr;
+      // A byte to escape that is no quote, or the end of the window.  As
+      // one test: a test of each would be a branch on whether the stop is
+      // a quote.
+      if (((c != kQuote) & (ends_line ^ 1)) | (p == window_end)) [[unlikely]] {
+        if (p != window_end || p == last) {
+          q = last;  // the line goes the other way
+          break;
+        }
+        // Where few lines hold a quote, a line at a time costs less: the
+        // test of whether one does is then rightly foreseen.
+        const uint32_t lines = static_cast<uint32_t>(next - ends);
+        if (lines >= kRunSample && quotes * kRunQuotesEach < lines) {
+          *pays = false;
+          q = last;
+          break;
+        }
+        // The line goes on in the next window, which starts behind the LF
+        // of a CR that ends this one.
+        if (q < p) {
+          MoveBytes<kWidth, kRunLongest>(out, b + q);
+          out += p - q;
+          q = p;
+        }
+        break;
+      }
+      MoveBytes<kWidth, kRunLongest>(out, b + q);
+      out += p - q;
+      *reinterpret_cast<Bytes*>(out) = ending[ends_line];
+      out += ending_length[ends_line];
+      quotes += ends_line ^ 1;
+      q = p + 1 + (ends_line & (b[p + 1] == kLf));
+      line_to = ends_line ? out : line_to;
+      next += ends_line;
+      // No test of whether the stop ended a line: behind a quote each part
+      // stays false, as the line it is in was let in.
+      if ((next == next_most) | (line_to > to_last) | (*next - q > kRunLongest)) [[unlikely]] {
+        q = last;  // no more
+        break;
+      }
+      *reinterpret_cast<Bytes*>(out) = head;
+      out += head_after[ends_line];
+    }
+  }
+  const uint32_t lines = static_cast<uint32_t>(next - ends);
+  if (lines > 0) *pos = PastLineEnd<LineEndKnown::kDosWithAByteBehind>(b, next[-1], 0, nullptr);
+  *to = line_to;
+  return lines;
+}
+
 // The lines of the block whose end is known, lies before its first Ctrl-Z
 // and has a byte behind it, for as long as the output's buffer has room
 // for a whole line and its moves: one copy of a known length each, in one
@@ -263,32 +378,67 @@ template <unsigned kWidth, Escaping kEscaping, LineRule kRule, bool kShort>
     const Bytes tail = *reinterpret_cast<const Bytes*>(c.tail);
     uint32_t pos = in.pos;
     bool lf_pending = false;  // never set: each line end here has a byte behind it
-    while (at < at_last && to <= to_last) {
+    // The line at pos, to t; the end of what it wrote, or null when its end
+    // lies past last or it is longer than kMaxLine.
+    auto line = [&](uint8_t * t) __attribute__((always_inline))->uint8_t* {
       const uint32_t stop = *at;
-      if (stop >= last) break;
+      if (stop >= last) return nullptr;
       const uint32_t n = TextBefore(b, pos, stop, kRule);
       // A longer line goes the way that takes any line, which cuts it or
       // writes it whole.
-      if (n > kMaxLine) [[unlikely]] {
-        break;
-      }
+      if (n > kMaxLine) [[unlikely]]
+        return nullptr;
       if (kShort) {
-        *reinterpret_cast<Bytes*>(to) = head;
-        to += head_length;
+        *reinterpret_cast<Bytes*>(t) = head;
+        t += head_length;
       } else {
-        to = Move<kWidth>(to, c.head, head_length);
+        t = Move<kWidth>(t, c.head, head_length);
       }
-      to = PutText<kWidth, kEscaping>(to, b + pos, n);
+      t = PutText<kWidth, kEscaping>(t, b + pos, n);
       if (kShort) {
-        *reinterpret_cast<Bytes*>(to) = tail;
-        to += tail_length;
+        *reinterpret_cast<Bytes*>(t) = tail;
+        t += tail_length;
       } else {
-        to = Move<kWidth>(to, c.tail, tail_length);
+        t = Move<kWidth>(t, c.tail, tail_length);
       }
       constexpr LineEndKnown kKnown = kRule == kLinesUnix ? LineEndKnown::kUnixWithAByteBehind
                                                           : LineEndKnown::kDosWithAByteBehind;
       pos = PastLineEnd<kKnown>(b, stop, end, &lf_pending);
       at++;
+      return t;
+    };
+    // Escaped lines of the DOS rule go in runs where they can.
+    constexpr bool kRuns = kEscaping != kEscapeNone && kRule == kLinesDos && kShort;
+    bool runs_pay = true;  // until a run finds too few quotes
+    bool more = true;      // no line left for the other way yet
+    while (more && at < at_last) {
+      while (at < at_last && to <= to_last) {
+        if constexpr (kRuns) {
+          if (runs_pay) {
+            at += ConvertQuotedRun<kWidth, kEscaping>(b, at, last, &pos, &to, to_last,
+                                                      static_cast<uint32_t>(at_last - at), head,
+                                                      head_length, tail, tail_length, &runs_pay);
+            if (at == at_last || to > to_last) break;
+          }
+        }
+        uint8_t* const next = line(to);
+        if (next == nullptr) {
+          more = false;
+          break;
+        }
+        to = next;
+      }
+      if (!more || at == at_last) break;
+      // The output's buffer has no room left for the longest line: the
+      // next goes through a buffer of its own, and then to the output,
+      // which writes out the block it fills.
+      uint8_t staging[kMaxLine + EscapedMost(kMaxLine) + kMaxLine + 2 + 3 * kScanSlack];
+      uint8_t* const staged = line(staging);
+      if (staged == nullptr) break;
+      out.pos = static_cast<BufferIndex>(to - out.buffer);
+      Put(out, staging, static_cast<uint32_t>(staged - staging));
+      to = out.buffer + out.pos;
+      if (IOFailurePending()) break;
     }
     const uint32_t done = static_cast<uint32_t>(at - (in.ends.at + in.next_end));
     in.pos = static_cast<BufferIndex>(pos);

@@ -57,6 +57,17 @@ Lines ModelLines(const std::string& bytes, LineRule rule = kLinesDos, uint64_t* 
 // The bytes of a file of the machine of the tests.
 std::string ReadFile(const std::string& path) { return fake::Pc().File(path); }
 
+// A line escaped a byte at a time (WriteEscaped), as it goes between the
+// prefix and the suffix.
+std::string EscapedByteByByte(const std::string& line, Escaping escaping) {
+  std::vector<uint8_t> out(EscapedMost(static_cast<uint32_t>(line.size())) + 1);
+  bool outside = false;
+  uint8_t* end = WriteEscaped(out.data(), reinterpret_cast<const uint8_t*>(line.data()),
+                              static_cast<uint32_t>(line.size()), escaping, &outside);
+  end = EndEscaped(end, &outside);
+  return std::string(reinterpret_cast<const char*>(out.data()), end - out.data());
+}
+
 // A line of n bytes that differ from their neighbours, with no line end.
 std::string Text(size_t n, char first = 'a') {
   std::string text;
@@ -587,14 +598,7 @@ TEST_P(TextFileTest, AConversionStopsBehindEachCutLine) {
 // block, the last lines of the output's buffer): the line escaped as
 // WriteEscaped escapes it, between the prefix and the suffix.
 TEST_P(TextFileTest, EscapesEachLineWhereverTheBuffersStand) {
-  auto escaped = [](const std::string& line, Escaping escaping) {
-    std::vector<uint8_t> out(EscapedMost(static_cast<uint32_t>(line.size())) + 1);
-    bool outside = false;
-    uint8_t* end = WriteEscaped(out.data(), reinterpret_cast<const uint8_t*>(line.data()),
-                                static_cast<uint32_t>(line.size()), escaping, &outside);
-    end = EndEscaped(end, &outside);
-    return std::string(reinterpret_cast<const char*>(out.data()), end - out.data());
-  };
+  const auto escaped = EscapedByteByByte;
   const std::string kLines[] = {
       "",
       "plain text",
@@ -618,6 +622,54 @@ TEST_P(TextFileTest, EscapesEachLineWhereverTheBuffersStand) {
     }
     ASSERT_EQ(ConvertByRule(bytes, kLinesDos, escaping, "WriteLn('", "');"), want)
         << "escaping " << static_cast<int>(escaping);
+  }
+}
+
+// Lines of quotes go a run of lines at a time where they can: quotes at
+// every place of a line, up to and past the 255th character (a cut line
+// keeps the quotes before its cut); quotes right before the line end; CR
+// LF and lone CRs; a line of a control code or an LF of its own among
+// them, which goes the other way; stretches of lines with few quotes,
+// where runs give way to a line at a time; lengths that put the line ends
+// at every place of the windows of bytes a run looks through, and of the
+// blocks; enough lines to fill the output's buffer several times.
+TEST_P(TextFileTest, ConvertsRunsOfQuotedLinesAsLineByLine) {
+  uint32_t seed = 22;
+  auto next = [&seed] {
+    seed = seed * 1103515245 + 12345;
+    return seed >> 16;
+  };
+  const struct {
+    Escaping escaping;
+    char quote;
+  } kStyles[] = {{kEscapePascal, '\''}, {kEscapePpl, '"'}};
+  for (const auto& style : kStyles) {
+    std::string bytes;
+    std::vector<uint64_t> want_cut;
+    for (uint64_t n = 1; bytes.size() < 5 * Size() + 3000; n++) {
+      const uint32_t kind = next() % 16;
+      // Mostly lines of up to 80, some up to 300, cut past 255.
+      const size_t length = kind < 11 ? next() % 81 : kind < 15 ? 200 + next() % 101 : 254 + n % 4;
+      std::string line = Text(length);
+      // Stretches of lines where most hold quotes and where few do.
+      const uint32_t quotes = n / 300 % 2 ? next() % 4 : next() % 16 == 0;
+      for (uint32_t k = 0; k < quotes && length > 0; k++) line[next() % length] = style.quote;
+      if (kind == 15 && 252 + n % 5 < length) line[252 + n % 5] = style.quote;  // 253rd to 257th
+      if (kind == 10 && length > 0) line[next() % length] = next() % 2 ? '\x1b' : '\n';
+      bytes += line + (next() % 8 == 0 ? "\r" : "\r\n");
+      if (length > kMaxLine) want_cut.push_back(n);
+    }
+    uint64_t cut = 0;
+    const Lines lines = ModelLines(bytes, kLinesDos, &cut);
+    std::string want;
+    for (const std::string& line : lines) {
+      want += "WriteLn('" + EscapedByteByByte(line, style.escaping) + "');\r\n";
+    }
+    std::vector<uint64_t> cut_at;
+    ASSERT_EQ(ConvertByRule(bytes, kLinesDos, style.escaping, "WriteLn('", "');", &cut_at), want)
+        << "escaping " << static_cast<int>(style.escaping);
+    EXPECT_EQ(cut_at, want_cut);
+    EXPECT_EQ(file_.cut_lines, cut);
   }
 }
 

@@ -8,8 +8,9 @@
 #include <unistd.h>
 
 #include "platform/batch/batch_process.h"
+#include "platform/batch/workers.h"
 #include "platform/hosted/replace_file.h"
-#include "platform/posix/signals.h"
+#include "platform/posix/ending_signals.h"
 #include "platform/posix/standard_streams.h"
 
 namespace batch_host {
@@ -18,7 +19,8 @@ namespace {
 volatile sig_atomic_t g_progress_shown = 0;
 
 // Ends the program as the signal would have, once the temporary file is
-// gone and the progress line erased: only what a handler may call.
+// gone and the progress line erased, and every worker has ended by it too
+// (each removes its own temporary file): only what a handler may call.
 void EndBySignal(int signal_number) {
   host::RemovePendingTemporary();
   if (g_progress_shown) {
@@ -26,16 +28,7 @@ void EndBySignal(int signal_number) {
     const ssize_t n = write(STDERR_FILENO, kErase, sizeof kErase - 1);
     (void)n;
   }
-  struct sigaction action;
-  memset(&action, 0, sizeof action);
-  action.sa_handler = SIG_DFL;
-  sigemptyset(&action.sa_mask);
-  sigaction(signal_number, &action, nullptr);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, signal_number);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  raise(signal_number);
+  EndTheRunBy(signal_number);
 }
 
 uint64_t SizeOf(const struct stat& st) {
@@ -101,15 +94,13 @@ void InstallInterruptCleanup() {
   signal(SIGXFSZ, SIG_IGN);
   // Every other signal that would end the program removes the temporary
   // file first, then ends it by that signal.
-  sigset_t ending;
-  sigemptyset(&ending);
-  host::AddEndingSignals(&ending);
+  const sigset_t ending = host::RunEndingSignals();
   struct sigaction action;
   memset(&action, 0, sizeof action);
   action.sa_handler = EndBySignal;
   action.sa_mask = ending;
   for (int s = 1; s < NSIG; s++) {
-    if (sigismember(&ending, s) != 1 || s == SIGXFSZ) continue;
+    if (sigismember(&ending, s) != 1) continue;
     struct sigaction old;
     // A signal that the program was started to ignore stays ignored.
     if (sigaction(s, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;

@@ -17,6 +17,7 @@ struct BlockWriter::State {
   void* context;
   std::unique_ptr<uint8_t[]> ring;
   size_t size = 0;
+  size_t wake = 0;
   std::unique_ptr<WriterThread> thread;  // with the lock and the conditions
   uint64_t handed = 0;
   uint64_t written = 0;
@@ -26,10 +27,11 @@ struct BlockWriter::State {
   bool ending = false;
   WriteFailure failure;
 
-  // Whether the thread has bytes to write: half the ring, or whatever is
+  // Whether the thread has bytes to write: wake bytes or more (it then
+  // writes all there are, as far as they lie in one piece), or whatever is
   // left when the program waits for it or ends.
   bool Work() const {
-    return handed - written >= size / 2 || ((draining || ending) && handed != written);
+    return handed - written >= wake || ((draining || ending) && handed != written);
   }
 
   void Run() {
@@ -70,12 +72,14 @@ struct BlockWriter::State {
   }
 };
 
-std::unique_ptr<BlockWriter> BlockWriter::Start(WriteFunction write, void* context, size_t ring) {
+std::unique_ptr<BlockWriter> BlockWriter::Start(WriteFunction write, void* context, size_t ring,
+                                                size_t wake) {
   std::unique_ptr<State> state(new (std::nothrow) State);
   if (!state) return nullptr;
   state->write = write;
   state->context = context;
   state->size = ring;
+  state->wake = wake;
   state->ring.reset(new (std::nothrow) uint8_t[ring]);
   if (!state->ring) return nullptr;
   state->thread = WriterThread::Make();

@@ -30,10 +30,12 @@ class BlockWriter {
   // tells why not.  Runs on the thread.
   using WriteFunction = WriteFailure (*)(void* context, const uint8_t* data, size_t n);
 
-  // A writer with a ring of ring bytes, for blocks of up to ring / 2, or
-  // null when the host cannot start a thread (the caller then writes its
-  // blocks itself).  The thread takes no signal: they stay the program's.
-  static std::unique_ptr<BlockWriter> Start(WriteFunction write, void* context, size_t ring);
+  // A writer with a ring of ring bytes, for blocks of up to ring / 2,
+  // whose thread starts writing once wake bytes wait; or null when the host
+  // cannot start a thread (the caller then writes its blocks itself).  The
+  // thread takes no signal: they stay the program's.
+  static std::unique_ptr<BlockWriter> Start(WriteFunction write, void* context, size_t ring,
+                                            size_t wake);
   // Waits until every block handed over is written (or dropped behind a
   // failure), then ends the thread.
   ~BlockWriter();

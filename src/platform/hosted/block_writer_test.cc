@@ -21,10 +21,18 @@ struct FakeFile {
   int writes = 0;
   int fail_at = 0;
   bool slow = false;
+  // With gated, the first write waits inside until the test opens the
+  // gate; entered says that it has begun.
+  bool gated = false;
+  std::atomic<bool> entered{false}, open{false};
 
   static WriteFailure Write(void* context, const uint8_t* data, size_t n) {
     FakeFile& f = *static_cast<FakeFile*>(context);
     if (f.slow) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (f.gated) {
+      f.entered = true;
+      while (!f.open) std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
     std::lock_guard<std::mutex> hold(f.lock);
     f.writes++;
     if (f.fail_at != 0 && f.writes >= f.fail_at) return WriteFailure{101, 28};
@@ -50,7 +58,7 @@ TEST(BlockWriterTest, BlocksAcrossTheEndOfTheRingArriveWholeAndInOrder) {
   constexpr size_t kRing = 64;
   std::vector<uint8_t> all;
   {
-    auto writer = BlockWriter::Start(FakeFile::Write, &file, kRing);
+    auto writer = BlockWriter::Start(FakeFile::Write, &file, kRing, kRing / 2);
     ASSERT_NE(writer, nullptr);
     // 27 does not divide 64: the blocks start at every place of the ring,
     // and many are split by its end.
@@ -70,10 +78,37 @@ TEST(BlockWriterTest, BlocksAcrossTheEndOfTheRingArriveWholeAndInOrder) {
   EXPECT_EQ(file.Bytes(), all);
 }
 
+// The thread writes a block as soon as it is there, not once the ring is
+// half full; the blocks that come while it writes go in its next write,
+// all of them in one.
+TEST(BlockWriterTest, TheFirstBlockIsWrittenAtOnceAndTheNextOnesTogether) {
+  FakeFile file;
+  file.gated = true;
+  auto writer = BlockWriter::Start(FakeFile::Write, &file, 64, 16);
+  ASSERT_NE(writer, nullptr);
+  std::vector<uint8_t> all;
+  auto hand = [&](size_t n) {
+    const std::vector<uint8_t> block = Block(n, all.size());
+    writer->Hand(block.data(), block.size());
+    all.insert(all.end(), block.begin(), block.end());
+  };
+  hand(16);
+  for (int i = 0; i < 20000 && !file.entered; i++) {
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+  }
+  ASSERT_TRUE(file.entered) << "one block waited for more";
+  hand(16);
+  hand(16);
+  file.open = true;
+  EXPECT_EQ(writer->Drain().dos, 0);
+  EXPECT_EQ(file.Bytes(), all);
+  EXPECT_EQ(file.writes, 2) << "the blocks that came during a write were not written together";
+}
+
 TEST(BlockWriterTest, AFailedWriteSticksAndNothingAfterItIsWritten) {
   FakeFile file;
   file.fail_at = 2;
-  auto writer = BlockWriter::Start(FakeFile::Write, &file, 64);
+  auto writer = BlockWriter::Start(FakeFile::Write, &file, 64, 32);
   ASSERT_NE(writer, nullptr);
   std::vector<uint8_t> all;
   for (int i = 0; i < 10; i++) {
@@ -103,7 +138,7 @@ TEST(BlockWriterTest, DrainAndTheEndWaitForTheLastBlock) {
     file.slow = true;
     std::vector<uint8_t> all;
     {
-      auto writer = BlockWriter::Start(FakeFile::Write, &file, 64);
+      auto writer = BlockWriter::Start(FakeFile::Write, &file, 64, 32);
       ASSERT_NE(writer, nullptr);
       // Less than half the ring at the end: the thread would wait for more
       // if nothing told it that the program waits.

@@ -10,7 +10,8 @@ WriteFailure FileWrites::Settle(bool drain) {
 WriteFailure FileWrites::Write(const uint8_t* data, size_t n) {
   if (Settle(false).dos != 0) return failure_;
   // A file of one block starts no thread.
-  if (wrote_ && disk_file_ && !writer_) writer_ = BlockWriter::Start(write_, context_, kWriterRing);
+  if (wrote_ && disk_file_ && !writer_)
+    writer_ = BlockWriter::Start(write_, context_, kWriterRing, kWriterWake);
   wrote_ = true;
   if (writer_ && n <= kWriterRing / 2) {
     writer_->Hand(data, n);

@@ -20,8 +20,13 @@
 
 namespace host {
 
-// The ring of a handle's writer: eight blocks.
-inline constexpr size_t kWriterRing = 8 * size_t{kFileBlock};
+// The ring of a handle's writer: sixteen blocks (1 MiB on POSIX and
+// Windows), whose thread writes from the first block on.  Measured on
+// 100 MB and 1 GB files: the program then seldom waits for the disk, with
+// a tenth of the thread's wakes of a ring of eight written from its half
+// (a ring of 32 blocks gained little more for 1 MiB more memory).
+inline constexpr size_t kWriterRing = 16 * size_t{kFileBlock};
+inline constexpr size_t kWriterWake = kFileBlock;
 
 class FileWrites {
  public:

@@ -12,8 +12,8 @@
 #include "platform/hosted/replace_file.h"
 #include "platform/pc.h"
 #include "platform/posix/dos_errors.h"
+#include "platform/posix/ending_signals.h"
 #include "platform/posix/file_metadata.h"
-#include "platform/posix/signals.h"
 
 namespace host {
 namespace {
@@ -22,22 +22,6 @@ namespace {
 // while the signals that end the program are blocked.
 char g_pending[PATH_MAX + 1];
 volatile sig_atomic_t g_has_pending = 0;
-
-// Blocks the signals that end the program for as long as it lives, so that
-// a temporary file and its record come and go together.
-class EndingSignalsBlocked {
- public:
-  EndingSignalsBlocked() {
-    sigset_t set;
-    sigemptyset(&set);
-    AddEndingSignals(&set);
-    sigprocmask(SIG_BLOCK, &set, &old_);
-  }
-  ~EndingSignalsBlocked() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
-
- private:
-  sigset_t old_;
-};
 
 std::string FolderOf(const std::string& name) {
   const size_t slash = name.find_last_of('/');
