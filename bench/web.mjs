@@ -71,7 +71,6 @@ for (let i = 0; i < rounds + 1; i++) {
       resolve(performance.now() - began);
     });
     observer.observe(document.body, { attributes: true });
-    for (const k in window.T) window.T[k] = 0;
     const began = performance.now();
     canvas.dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));
   }));
