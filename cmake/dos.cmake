@@ -17,7 +17,8 @@ option(LINDRA_DOS "Build LINDRA.COM when g++ and ld can target 16-bit DOS" ${dos
 
 set(LINDRA_DOS_DIR ${CMAKE_BINARY_DIR}/dos)
 # -march=i386: later targets bring CMOV, which some emulators cannot run.
-# The memory functions that gcc still calls are in src/platform/dos/support.cc.
+# The memory functions that gcc still calls are in src/platform/dos/support.cc
+# and src/platform/no_libc/support.cc.
 # A text file's buffer is one DOS record of 128 bytes (LINDRA_FILE_BLOCK).
 set(LINDRA_DOS_TARGET_FLAGS -m16 -march=i386)
 set(LINDRA_DOS_CXX_FLAGS
@@ -106,6 +107,7 @@ if(LINDRA_DOS AND NOT LINDRA_SANITIZE AND LINDRA_DOS_TOOLCHAIN)
   file(GLOB LINDRA_DOS_HOST_SOURCES CONFIGURE_DEPENDS
     ${PROJECT_SOURCE_DIR}/src/platform/dos/*.cc ${PROJECT_SOURCE_DIR}/src/platform/dos/*.S)
   list(FILTER LINDRA_DOS_HOST_SOURCES EXCLUDE REGEX "(_test|/main)\\.cc$")
+  list(APPEND LINDRA_DOS_HOST_SOURCES ${PROJECT_SOURCE_DIR}/src/platform/no_libc/support.cc)
   # start.S first: its entry point must be the first byte at 100h (the
   # linker script places it so in any case).
   list(SORT LINDRA_DOS_HOST_SOURCES)

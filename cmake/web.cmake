@@ -50,6 +50,7 @@ if(LINDRA_WEB_TOOLCHAIN)
     -I${PROJECT_SOURCE_DIR}/src)
   file(GLOB LINDRA_WEB_HOST_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/platform/web/*.cc)
   list(FILTER LINDRA_WEB_HOST_SOURCES EXCLUDE REGEX "(_test|/page_pack)\\.cc$")
+  list(APPEND LINDRA_WEB_HOST_SOURCES ${PROJECT_SOURCE_DIR}/src/platform/no_libc/support.cc)
 
   set(web_objects)
   foreach(source IN LISTS CORE_SOURCES PLATFORM_SHARED_SOURCES LINDRA_WEB_HOST_SOURCES)
@@ -69,7 +70,7 @@ if(LINDRA_WEB_TOOLCHAIN)
     COMMAND ${LINDRA_WASM_LD} --no-entry --gc-sections -z stack-size=131072
             --initial-memory=4194304 --max-memory=4194304 -o ${linked} ${web_objects}
     COMMAND ${LINDRA_WASM_OPT} -Oz --enable-bulk-memory --asyncify
-            --pass-arg=asyncify-imports@env.page_wait_key,env.page_yield ${linked} -o ${wasm}
+            --pass-arg=asyncify-imports@env.page_wait_key,env.page_yield,env.page_open ${linked} -o ${wasm}
     DEPENDS ${web_objects}
     COMMENT "Linking lindra.wasm"
     VERBATIM)
@@ -113,12 +114,14 @@ if(LINDRA_TESTS)
 endif()
 
 if(LINDRA_TESTS AND LINDRA_WEB_TOOLCHAIN)
-  # The page in a real browser: Debian's chromium driven by puppeteer-core
+  # The page in real browsers: Debian's chromium and firefox-esr driven by puppeteer-core
   # (tests/web/node_modules, from `npm ci --prefix tests/web`), over a static
   # server on 127.0.0.1 and from file://, against the native programs.  It
-  # is skipped, saying why, when node, chromium or puppeteer-core is missing.
+  # is skipped, saying why, when node, both browsers or puppeteer-core is
+  # missing; a browser that is missing is skipped alone.
   find_program(LINDRA_NODE NAMES node nodejs)
   find_program(LINDRA_CHROMIUM NAMES chromium chromium-browser)
+  find_program(LINDRA_FIREFOX NAMES firefox-esr firefox)
   set(node ${LINDRA_NODE})
   if(NOT LINDRA_NODE)
     set(node "")
@@ -131,5 +134,5 @@ if(LINDRA_TESTS AND LINDRA_WEB_TOOLCHAIN)
     SKIP_RETURN_CODE 77
     RUN_SERIAL TRUE
     TIMEOUT 600
-    ENVIRONMENT "LINDRA_WEB_DIR=${LINDRA_WEB_DIR};LINDRA_PROGRAM=$<TARGET_FILE:lindra>;LINDRA_BATCH=$<TARGET_FILE:lindra-batch>;LINDRA_CHROMIUM=${LINDRA_CHROMIUM};LINDRA_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;LINDRA_WEB_TEST_OUT=${CMAKE_BINARY_DIR}/web-test")
+    ENVIRONMENT "LINDRA_WEB_DIR=${LINDRA_WEB_DIR};LINDRA_PROGRAM=$<TARGET_FILE:lindra>;LINDRA_BATCH=$<TARGET_FILE:lindra-batch>;LINDRA_CHROMIUM=${LINDRA_CHROMIUM};LINDRA_FIREFOX=${LINDRA_FIREFOX};LINDRA_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;LINDRA_WEB_TEST_OUT=${CMAKE_BINARY_DIR}/web-test")
 endif()

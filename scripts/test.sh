@@ -25,11 +25,11 @@ jobs=${LINDRA_JOBS:-$(nproc)}
 
 # The page (the program as WebAssembly, cmake/web.cmake) and its tests in a
 # real browser: clang's wasm32 target, wasm-ld, wasm-opt and the screen's
-# font to build it; chromium, node and puppeteer-core (from npm, at the
+# font to build it; chromium, firefox-esr, node and puppeteer-core (from npm, at the
 # version that tests/web/package-lock.json pins) to test it.  node and npm
 # may come from elsewhere than Debian: Debian's are installed only when
 # there are none.
-install_missing_packages clang lld binaryen console-data chromium
+install_missing_packages clang lld binaryen console-data chromium firefox-esr
 if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
   install_missing_packages nodejs npm
 fi

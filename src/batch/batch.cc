@@ -16,9 +16,9 @@
 #include "platform/pc.h"
 #include "platform/run_end.h"
 #include "platform/shown_name.h"
+#include "runtime/batch_lines.h"
 #include "runtime/system.h"
 #include "runtime/text_file.h"
-#include "runtime/whole_lines.h"
 
 #ifndef LINDRA_VERSION
 #define LINDRA_VERSION "unknown"
@@ -31,9 +31,6 @@ namespace {
 // line ends), so made once.
 TextFile g_in;
 TextFile g_out;
-
-// Lines converted between two looks at the clock for the progress line.
-constexpr uint32_t kLinesPerLook = 4096;
 
 // How lines name standard output.
 constexpr const char* kStandardOutputName = "standard output";
@@ -68,11 +65,7 @@ std::string Reason() { return host::LastFileFailureReason(); }
 
 struct Run {
   const Options& options;
-  Conversion conversion;
-  // A long line as several statements, or a change of character set: the
-  // lines that need either go the way of whole lines.
-  bool whole = false;
-  WholeLines whole_lines;
+  BatchLines lines;
   // An escaped run of a PPL style with no change of character set looks
   // for UTF-8 in each input.
   bool judge_utf8 = false;
@@ -134,35 +127,33 @@ std::string_view LineNumber(uint64_t n, char (&number)[20]) {
   return std::string_view(number + at, sizeof number - at);
 }
 
-// Converts the lines, a few thousand at a time, each cut line told with
-// its number; returns how many.
+// Converts the lines, each cut line told with its number, the progress
+// shown; returns how many.
 uint64_t ConvertAll(Run& run, const Job& job) {
   UseHandle(g_in, job.in_handle, kFileReading, run.options.rule);
   UseHandle(g_out, job.out_handle, kFileWriting);
-  Progress progress(job.input, job.to_stdout());
-  // What each line about a cut line starts with: the program and the file.
-  const std::string cut_lead = std::string(platform::ProgramName()) + ": " + Shown(job.input) + ":";
   if (run.judge_utf8 && !AtEndOfFileRefilling(g_in)) {
     run.utf8_inputs.Judge(job.input == kStandardStream ? "standard input" : job.input,
                           g_in.buffer + g_in.pos, g_in.end - g_in.pos);
   }
-  uint64_t lines = 0;
-  char number[20];
-  for (;;) {
-    const uint64_t cut_before = g_in.cut_lines;
-    const uint32_t n =
-        run.whole ? ConvertWholeLines(g_in, g_out, run.conversion, run.whole_lines, kLinesPerLook)
-                  : ConvertLines(g_in, g_out, run.conversion, kLinesPerLook);
-    lines += n;
-    if (g_in.cut_lines != cut_before) [[unlikely]] {
-      progress.Erase();
-      TellLineSoon(cut_lead, LineNumber(lines, number), ": line cut to 255 characters");
-      continue;
-    }
-    if (n < kLinesPerLook) break;  // the end of the input, or a failure
-    progress.After(lines, g_in.fetched);
-  }
-  return lines;
+  struct Watched {
+    Progress progress;
+    // What each line about a cut line starts with: the program and the file.
+    std::string cut_lead;
+  } watched{Progress(job.input, job.to_stdout()),
+            std::string(platform::ProgramName()) + ": " + Shown(job.input) + ":"};
+  BatchWatch watch;
+  watch.context = &watched;
+  watch.cut = [](void* context, uint64_t line) {
+    Watched& w = *static_cast<Watched*>(context);
+    w.progress.Erase();
+    char number[20];
+    TellLineSoon(w.cut_lead, LineNumber(line, number), ": line cut to 255 characters");
+  };
+  watch.look = [](void* context, uint64_t lines) {
+    static_cast<Watched*>(context)->progress.After(lines, g_in.fetched);
+  };
+  return ConvertBatchLines(g_in, g_out, run.lines, watch);
 }
 
 // Ends a conversion of `lines` lines: the output closed, which puts it in
@@ -174,7 +165,7 @@ uint16_t Finish(Run& run, const Job& job, uint64_t lines) {
   uint16_t failed_handle = 0;
   std::string reason;
   std::string failed_line;
-  Unrecodable& refusal = run.whole_lines.refusal;
+  Unrecodable& refusal = run.lines.whole_lines.refusal;
   if (refusal.kind != Unrecodable::kNone) {
     failed_handle = job.in_handle;
     failed_line = ":" + std::to_string(lines + 1);
@@ -277,14 +268,9 @@ int BatchMain(const std::vector<std::string>& args) {
     return WriteStandardOutput("lindra-batch " LINDRA_VERSION "\n");
   }
   batch_host::InstallInterruptCleanup();
-  Run run{options, {}, false, {}, false, {}};
-  SetConversion(run.conversion, ToString(options.prefix), ToString(options.suffix),
-                options.escaping);
-  // Escaped, a long line is several statements, unless --cut.
-  const bool pieces = options.escaping != kEscapeNone && !options.cut;
-  run.whole = pieces || options.recoding != kRecodeNone;
-  SetWholeLines(run.whole_lines, pieces ? kLongLinesWhole : kCutLongLines, options.recoding,
-                ToString(options.piece_prefix));
+  Run run{options, {}, false, {}};
+  SetBatchLines(run.lines, ToString(options.prefix), ToString(options.suffix), options.escaping,
+                options.cut, options.recoding, ToString(options.piece_prefix));
   run.judge_utf8 = options.escaping == kEscapePpl && options.recoding == kRecodeNone;
   std::vector<bool> missing;  // the inputs that reach no file now
   for (const std::string& file : options.files) {

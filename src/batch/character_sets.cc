@@ -1,10 +1,6 @@
 #include "batch/character_sets.h"
 
-#include <stdio.h>
-
-#include "batch/batch.h"
-#include "platform/cp437.h"
-#include "platform/utf8.h"
+#include "runtime/batch_words.h"
 
 namespace batch {
 
@@ -20,31 +16,16 @@ std::string RecodingName(Recoding recoding) {
   return "";
 }
 
+namespace {
+
+void Append(void* to, uint8_t b) { static_cast<std::string*>(to)->push_back(static_cast<char>(b)); }
+
+}  // namespace
+
 std::string RefusalReason(const Unrecodable& refusal) {
-  if (refusal.kind == Unrecodable::kNotUtf8) {
-    std::string bytes;
-    for (uint8_t i = 0; i < refusal.length; i++) {
-      char code[5];
-      snprintf(code, sizeof code, "\\x%02X", refusal.bytes[i]);
-      bytes += code;
-    }
-    return bytes + " is not UTF-8";
-  }
-  uint8_t utf8[platform::kMaxUtf8Bytes];
-  const int n = platform::EncodeUtf8(refusal.c, utf8);
-  char code_point[16];
-  snprintf(code_point, sizeof code_point, "U+%04X", static_cast<unsigned>(refusal.c));
-  const std::string character =
-      "'" + Shown(std::string(reinterpret_cast<char*>(utf8), n)) + "' (" + code_point + ")";
-  // A glyph that the PC shows for a control code is no character of a
-  // text: its byte would act as that code.
-  const int glyph_of = platform::Cp437FromUnicode(refusal.c);
-  if (glyph_of >= 0) {
-    char control[16];
-    snprintf(control, sizeof control, "%02Xh", static_cast<unsigned>(glyph_of));
-    return character + " is in code page 437 only the glyph of the control code " + control;
-  }
-  return character + " has no code page 437 form";
+  std::string reason;
+  PutRefusalReason(refusal, Append, &reason);
+  return reason;
 }
 
 void Utf8Inputs::Judge(const std::string& input, const uint8_t* bytes, uint32_t n) {
@@ -53,14 +34,10 @@ void Utf8Inputs::Judge(const std::string& input, const uint8_t* bytes, uint32_t 
 
 std::string Utf8Inputs::Notice() const {
   if (names_.empty()) return "";
-  const size_t others = names_.size() - 1;
-  std::string who = Shown(names_[0]);
-  if (others == 1) who += " and 1 other input";
-  if (others > 1) who += " and " + std::to_string(others) + " other inputs";
-  const char* it = others == 0 ? "it" : "them";
-  return who + (others == 0 ? " holds" : " hold") +
-         " UTF-8 text, which the board shows as other characters; --cp437 writes " + it +
-         " in code page 437, as the board shows " + it;
+  std::string notice;
+  PutUtf8Notice(reinterpret_cast<const uint8_t*>(names_[0].data()),
+                static_cast<uint32_t>(names_[0].size()), names_.size() - 1, Append, &notice);
+  return notice;
 }
 
 }  // namespace batch

@@ -1,13 +1,14 @@
-// The page in a real browser: Debian's chromium, headless, driven by
-// puppeteer-core, loading the page from a static server on 127.0.0.1 and
-// from file://.  Each run in the page is compared with the native program
+// The page in real browsers: Debian's chromium and firefox-esr, headless,
+// driven by puppeteer-core (Firefox through WebDriver BiDi), loading the
+// page from a static server on 127.0.0.1 and from file://.  Each run in the page is compared with the native program
 // run on the same files with the same keys piped in: the screen's rows, the
 // outputs' bytes, standard error and the exit code.
 //
 // Environment (set by CTest): LINDRA_WEB_DIR (the built page),
-// LINDRA_PROGRAM (the native lindra), LINDRA_CHROMIUM, LINDRA_TEST_DATA
-// (tests/data), LINDRA_WEB_TEST_OUT (where the screenshot is left).
-// Exits with 77 (skipped) when chromium or puppeteer-core is missing.
+// LINDRA_PROGRAM (the native lindra), LINDRA_CHROMIUM, LINDRA_FIREFOX,
+// LINDRA_TEST_DATA (tests/data), LINDRA_WEB_TEST_OUT (where the screenshots
+// are left).  Exits with 77 (skipped) when neither browser or puppeteer-core
+// is missing; a browser that is missing is skipped, saying so.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
@@ -22,13 +23,17 @@ const env = process.env;
 const webDir = env.LINDRA_WEB_DIR;
 const program = env.LINDRA_PROGRAM;
 const batchProgram = env.LINDRA_BATCH;
-const chromium = env.LINDRA_CHROMIUM;
+const BROWSERS = [
+  { name: "Chromium", path: env.LINDRA_CHROMIUM, missing: "chromium not found (Debian's chromium package)" },
+  { name: "Firefox", path: env.LINDRA_FIREFOX, missing: "firefox not found (Debian's firefox-esr package)" },
+];
+for (const b of BROWSERS) b.found = !!b.path && fs.existsSync(b.path);
 
 function skip(why) {
   console.log(`the page tests are skipped: ${why}`);
   process.exit(77);
 }
-if (!chromium || !fs.existsSync(chromium)) skip("chromium not found (Debian's chromium package)");
+if (!BROWSERS.some((b) => b.found)) skip(BROWSERS.map((b) => b.missing).join("; "));
 if (!webDir || !fs.existsSync(path.join(webDir, "index.html"))) skip("the page is not built");
 let puppeteer;
 try {
@@ -137,16 +142,22 @@ before(async () => {
   });
   await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
   httpOrigin = `http://127.0.0.1:${server.address().port}/index.html`;
+});
+
+async function launch(b) {
+  if (b.name === "Firefox") {
+    return puppeteer.launch({ browser: "firefox", executablePath: b.path, headless: true,
+                              extraPrefsFirefox: { "network.proxy.type": 0, "app.update.enabled": false } });
+  }
   const args = ["--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
                 "--disable-component-update", "--disable-sync",
                 `--user-data-dir=${fs.mkdtempSync(path.join(scratch, "profile-"))}`];
   if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
-  browser = await puppeteer.launch({ executablePath: chromium, headless: true, args,
-                                     ignoreDefaultArgs: ["--enable-automation"] });
-});
+  return puppeteer.launch({ executablePath: b.path, headless: true, args,
+                            ignoreDefaultArgs: ["--enable-automation"] });
+}
 
 after(async () => {
-  if (browser) await browser.close();
   if (server) server.close();
   fs.rmSync(scratch, { recursive: true, force: true });
 });
@@ -198,6 +209,8 @@ async function batch(page, options, files) {
   await page.select($("batch-style"), options.style);
   await page.select($("batch-rule"), options.rule || "detect");
   await page.$eval($("batch-raw"), (e, v) => { e.checked = v; }, !!options.raw);
+  await page.$eval($("batch-cut"), (e, v) => { e.checked = v; }, !!options.cut);
+  await page.select($("batch-recoding"), options.recoding || "");
   for (const [name, value] of [["batch-prefix", options.prefix], ["batch-suffix", options.suffix],
                                ["batch-extension", options.extension]]) {
     await page.$eval($(name), (e, v) => { e.value = v; }, value || "");
@@ -234,7 +247,10 @@ async function paste(page, text) {
   await page.$eval($("screen"), (canvas, t) => {
     const data = new DataTransfer();
     data.setData("text/plain", t);
-    canvas.dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));
+    const event = new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true });
+    // Firefox gives a paste event made by a script empty clipboard data.
+    Object.defineProperty(event, "clipboardData", { value: data });
+    canvas.dispatchEvent(event);
   }, text);
 }
 
@@ -325,10 +341,17 @@ const STYLES = ["-P", "-PL", "-S", "-SL", "-SF", "-SFL", "-U"];
 
 // ---- The tests -------------------------------------------------------------------
 
-for (const [where, originOf] of [
+for (const b of BROWSERS) {
+ describe(`in ${b.name}`, { skip: b.found ? false : b.missing }, () => {
+ before(async () => { browser = await launch(b); });
+ after(async () => {
+   if (browser) await browser.close();
+   browser = null;
+ });
+ for (const [where, originOf] of [
   ["served from 127.0.0.1", () => httpOrigin],
   ["opened from file://", () => pathToFileURL(path.join(webDir, "index.html")).href],
-]) {
+ ]) {
   describe(`the page ${where}`, () => {
     let page;
     before(async () => { page = await openPage(originOf()); });
@@ -443,6 +466,22 @@ for (const [where, originOf] of [
       assert.ok((await download(page, "in.txt.inc")).equals(wantPl.files["in.txt.inc"]));
     });
 
+    test("reads an output of an earlier run as an input", async () => {
+      await putFiles(page, { "in.txt": FILES["mixed.txt"] });
+      await start(page, "-PL");
+      await paste(page, "in.txt\nfirst.inc\n");
+      assert.equal((await ended(page)).code, 0);
+      await start(page, "-SL");
+      await paste(page, "first.inc\nsecond.pps\n");
+      const got = await ended(page);
+      const first = native(["-PL"], "in.txt\nfirst.inc\n", { "in.txt": FILES["mixed.txt"] }).files["first.inc"];
+      const want = native(["-SL"], "first.inc\nsecond.pps\n", { "first.inc": first });
+      assert.equal(got.code, 0);
+      assert.deepEqual(got.rows, want.rows);
+      assert.ok((await download(page, "first.inc")).equals(first));
+      assert.ok((await download(page, "second.pps")).equals(want.files["second.pps"]));
+    });
+
     test("refuses a key or a paste that cannot be taken as typed, with the bell", async () => {
       await putFiles(page, { "café.txt": FILES["unix.txt"] });
       await start(page, "-S");
@@ -514,6 +553,9 @@ for (const [where, originOf] of [
         { options: { style: "-S", raw: true }, args: ["-S", "--raw"] },
         { options: { style: "-SF", rule: "dos" }, args: ["-SF", "--dos"] },
         { options: { style: "-SFL", extension: "bas" }, args: ["-SFL", "-e", "bas"] },
+        { options: { style: "-SL", cut: true }, args: ["-SL", "--cut"] },
+        { options: { style: "-PL", recoding: "utf8" }, args: ["-PL", "--utf8"] },
+        { options: { style: "-S", cut: true, recoding: "utf8" }, args: ["-S", "--cut", "--utf8"] },
         { options: { style: "-U", prefix: "<li>", suffix: "</li>", extension: ".html" },
           args: ["-U", "<li>", "</li>", "-e", ".html"] },
       ];
@@ -565,6 +607,37 @@ for (const [where, originOf] of [
         for (const [name, bytes] of Object.entries(want.files)) {
           assert.ok((await download(page, name)).equals(bytes), name);
         }
+      }
+    });
+
+    test("changes the character set and tells UTF-8 inputs as lindra-batch does", async () => {
+      const utf8 = {
+        "menu.txt": Buffer.from("┌─ Café ─┐\r\n│ \"ok\" │\r\n", "utf8"),
+        "long.txt": Buffer.from(`${"é".repeat(300)}\n`, "utf8"),
+      };
+      const cases = [
+        { files: utf8, options: { style: "-SL", recoding: "cp437" }, args: ["-SL", "--cp437"] },
+        // A PPL style's UTF-8 inputs: the notice at the end of the run.
+        { files: utf8, options: { style: "-SFL" }, args: ["-SFL"] },
+        // A character that code page 437 has no form for, and bytes that are
+        // no UTF-8: the line named, the output left out.
+        { files: { "euro.txt": Buffer.from("price\r\n10 €\r\n", "utf8"), "bad.txt": Buffer.from("a\nb\xff\n", "latin1"),
+                   "ok.txt": Buffer.from("fine\n", "latin1") },
+          options: { style: "-PL", recoding: "cp437" }, args: ["-PL", "--cp437"] },
+      ];
+      for (const c of cases) {
+        const got = await batch(page, c.options, c.files);
+        const want = nativeBatch(c.args, c.files);
+        const what = c.args.join(" ");
+        assert.equal(got.code, want.code, what);
+        assert.deepEqual(got.stderr, want.stderr, what);
+        assert.ok(want.stderr.length > 0 || c.options.recoding, what);
+        for (const [name, bytes] of Object.entries(want.files)) {
+          assert.ok((await download(page, name)).equals(bytes), `${what}: ${name}`);
+        }
+        // No output of a file that failed.
+        const links = await page.$$eval('[data-lindra="batch-list"] a[download]', (all) => all.map((a) => a.download));
+        for (const name of ["euro.inc", "bad.inc"]) assert.equal(links.includes(name), name in want.files, name);
       }
     });
 
@@ -659,8 +732,11 @@ for (const [where, originOf] of [
 
       if (where.includes("127.0.0.1") && env.LINDRA_WEB_TEST_OUT) {
         fs.mkdirSync(env.LINDRA_WEB_TEST_OUT, { recursive: true });
-        await page.screenshot({ path: path.join(env.LINDRA_WEB_TEST_OUT, "page.png"), fullPage: true });
+        await page.screenshot({ path: path.join(env.LINDRA_WEB_TEST_OUT, `page-${b.name.toLowerCase()}.png`),
+                                fullPage: true });
       }
     });
   });
+ }
+ });
 }

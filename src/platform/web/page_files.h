@@ -19,6 +19,9 @@ uint16_t CreateFolderFile(const uint8_t* name, uint32_t length, uint16_t* handle
 // Holds the file of that name, if the folder has one, for the rest of the
 // run: an input named for the run, or an output that it wrote.
 void HoldForRun(const uint8_t* name, uint32_t length, platform::Holder holder);
+// The output being written on handle is left out: closing the handle puts
+// nothing in the folder, which keeps any file of that name as it was.
+void DiscardFolderFile(uint16_t handle);
 // What is known of the last failure ("NAME: reason"), and its length.
 const uint8_t* LastFailure(uint16_t* length);
 

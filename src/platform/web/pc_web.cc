@@ -310,7 +310,7 @@ uint16_t Open(const Name& n, uint16_t* handle) {
 
 uint16_t Create(const Name& n, uint16_t* handle, const char** cause) {
   if (n.has_folder) return Fail(n, kDosPathNotFound, "the page's folder holds no folders");
-  const int32_t existing = PageOpen(n.text, n.length);
+  const int32_t existing = PageFind(n.text, n.length);
   if (existing >= 0) {
     const PageFile id{platform::FileKind::kStore, existing};
     if (const char* why = held_files.Refusal(id)) {
@@ -357,8 +357,15 @@ uint16_t CreateFolderFile(const uint8_t* name, uint32_t length, uint16_t* handle
 }
 
 void HoldForRun(const uint8_t* name, uint32_t length, platform::Holder holder) {
-  const int32_t file = PageOpen(name, length);
+  const int32_t file = PageFind(name, length);
   if (file >= 0) held_files.Hold(PageFile{platform::FileKind::kStore, file}, holder);
+}
+
+void DiscardFolderFile(uint16_t handle) {
+  Handle* h = HandleOf(handle);
+  if (h == nullptr || !h->writing) return;
+  PageDiscard(h->file);
+  h->writing = false;
 }
 
 const uint8_t* LastFailure(uint16_t* length) {

@@ -28,17 +28,22 @@ LINDRA_PAGE_IMPORT(page_show) void PageShow();
 LINDRA_PAGE_IMPORT(page_beep) void PageBeep();
 
 // The folder of files: names are UTF-8.  page_open gives the file's id, or
-// -1 when the folder has no file of that name; page_create makes a new empty
+// -1 when the folder has no file of that name, for the program to read it
+// (the script suspends the program while it reads an output back);
+// page_find gives the id alone; page_create makes a new empty
 // file of that name in the folder (in the place of one of the same name)
 // and gives its id.  page_read copies at most count bytes of the file from
 // offset to the program's memory and gives how many.  page_finish puts a
 // file that the program wrote in the folder's list, complete.
 LINDRA_PAGE_IMPORT(page_open) int32_t PageOpen(const uint8_t* name, uint32_t length);
+LINDRA_PAGE_IMPORT(page_find) int32_t PageFind(const uint8_t* name, uint32_t length);
 LINDRA_PAGE_IMPORT(page_create) int32_t PageCreate(const uint8_t* name, uint32_t length);
 LINDRA_PAGE_IMPORT(page_read)
 uint32_t PageRead(int32_t file, double offset, uint8_t* buffer, uint32_t count);
 LINDRA_PAGE_IMPORT(page_write) void PageWrite(int32_t file, const uint8_t* buffer, uint32_t count);
 LINDRA_PAGE_IMPORT(page_finish) void PageFinish(int32_t file);
+// page_discard drops a file that the program was writing, unfinished.
+LINDRA_PAGE_IMPORT(page_discard) void PageDiscard(int32_t file);
 
 // A line on standard error (UTF-8, without its line end) and the end of the
 // run: the script stops the instance with that exit code.

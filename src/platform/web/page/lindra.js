@@ -18,9 +18,8 @@
   ];
   // The modifiers of a key event as the program takes them.
   const MODIFIERS = { ctrl: 1, alt: 2, shift: 4, meta: 8 };
-  // The batch's styles, in the order the program numbers them.
-  const BATCH_STYLES = ["-P", "-PL", "-S", "-SL", "-SF", "-SFL", "-U"];
   const BATCH_RULES = { detect: 0, dos: 1, unix: 2 };
+  const BATCH_RECODINGS = { "": 0, cp437: 1, utf8: 2 };
 
   function bytesOf(base64) {
     const text = atob(base64);
@@ -44,12 +43,25 @@
 
   // ---- Files ------------------------------------------------------------------
 
-  // A file's bytes as a list of chunks: an output's grow as it is written.
+  // An output's bytes go to the browser's storage of blobs in pieces of this
+  // size, through a buffer of that size that the outputs being written
+  // share: a large output is a few large blobs, each copied once, and no
+  // new memory is taken for each write.
+  const PIECE = 16 << 20;
+  const pieceBuffers = [];
+
+  // A file's bytes: a picked file's as chunks in memory; an output's as the
+  // blobs that it is written to, read back into memory (load) only if it is
+  // read as an input.
   class Bytes {
     constructor(first) {
       this.chunks = [];
       this.starts = [];
       this.length = 0;
+      this.pieces = [];  // an output's blobs
+      this.buffer = null;  // the piece being filled
+      this.used = 0;
+      this.blob = null;  // the whole output, once it is complete
       if (first) this.append(first);
     }
 
@@ -57,6 +69,59 @@
       this.chunks.push(chunk);
       this.starts.push(this.length);
       this.length += chunk.length;
+    }
+
+    // Copies bytes (a view of the program's memory, which changes
+    // afterwards) to the end of an output.
+    write(bytes) {
+      for (let at = 0; at < bytes.length;) {
+        if (this.buffer === null) {
+          this.buffer = pieceBuffers.pop() || new Uint8Array(PIECE);
+          this.used = 0;
+        }
+        const n = Math.min(bytes.length - at, PIECE - this.used);
+        this.buffer.set(bytes.subarray(at, at + n), this.used);
+        this.used += n;
+        this.length += n;
+        at += n;
+        if (this.used === PIECE) this.endPiece();
+      }
+    }
+
+    endPiece() {
+      if (this.buffer === null) return;
+      if (this.used > 0) this.pieces.push(new Blob([this.buffer.subarray(0, this.used)]));
+      pieceBuffers.push(this.buffer);
+      this.buffer = null;
+    }
+
+    // The output is left out: its buffer goes back to the others.
+    drop() {
+      if (this.buffer !== null) pieceBuffers.push(this.buffer);
+      this.buffer = null;
+      this.pieces = [];
+    }
+
+    // The output is complete: its bytes are one blob.
+    seal() {
+      this.endPiece();
+      this.blob = new Blob(this.pieces, { type: "application/octet-stream" });
+      this.pieces = [];
+    }
+
+    // Whether the bytes are in memory, for copyTo.
+    inMemory() { return this.blob === null || this.chunks.length > 0 || this.length === 0; }
+
+    // Lets go of the bytes in memory of a complete output, which its blob
+    // holds.
+    unload() {
+      if (this.blob !== null) this.chunks = [];
+    }
+
+    async load() {
+      if (this.inMemory()) return;
+      this.chunks = [new Uint8Array(await this.blob.arrayBuffer())];
+      this.starts = [0];
     }
 
     // Copies the bytes from offset on into target; gives how many.
@@ -118,6 +183,17 @@
       return id;
     }
 
+    // Drops an output that was being written, unfinished: the folder keeps
+    // the file of its name as it was.
+    discard(id) {
+      const file = this.files[id];
+      if (!file || file.complete || !file.output) return;
+      if (this.byName.get(file.name) === id) this.remove(file.name);
+      file.data.drop();
+      file.data = null;
+      file.complete = true;
+    }
+
     // The id of a complete file of that name, or -1.
     open(name) {
       const id = this.byName.get(name);
@@ -128,7 +204,8 @@
       const file = this.files[id];
       if (!file || file.complete || !file.output) return;
       file.complete = true;
-      file.url = URL.createObjectURL(new Blob(file.data.chunks, { type: "application/octet-stream" }));
+      file.data.seal();
+      file.url = URL.createObjectURL(file.data.blob);
       if (this.replaceWhenComplete) {
         this.remove(file.name);
         this.byName.set(file.name, id);
@@ -221,17 +298,25 @@
   let shown = null;  // the cells and cursor last drawn
   const screenText = $("screen-text");
 
-  function drawCells(cells, cursor) {
+  // Draws the cells that differ from those drawn before (all of them when
+  // before is null) and the cells of the cursor, the old one and the new.
+  function drawCells(cells, cursor, before) {
+    const cursorAt = (c) => c ? (c.row * COLS + c.col) * 2 : -1;
+    const oldCursor = cursorAt(before && before.cursor), newCursor = cursorAt(cursor);
     for (let row = 0; row < ROWS; row++) {
       for (let col = 0; col < COLS; col++) {
         const at = (row * COLS + col) * 2;
+        if (before && cells[at] === before.cells[at] && cells[at + 1] === before.cells[at + 1] &&
+            at !== oldCursor && at !== newCursor) {
+          continue;
+        }
         const glyph = cells[at] * CELL_H;
         const attr = cells[at + 1];
         const fg = palette[attr & 15], bg = palette[attr >> 4 & 7];
         let p = row * CELL_H * COLS * CELL_W + col * CELL_W;
         for (let y = 0; y < CELL_H; y++) {
           let bits = font[glyph + y];
-          if (cursor && cursor.col === col && cursor.row === row && y >= 14) bits = 0xff;
+          if (at === newCursor && y >= 14) bits = 0xff;
           for (let x = 0; x < CELL_W; x++) pixels[p + x] = bits & (0x80 >> x) ? fg : bg;
           p += COLS * CELL_W;
         }
@@ -246,12 +331,22 @@
       cells[i] = 0x20;
       cells[i + 1] = 0x07;
     }
-    drawCells(cells, null);
+    drawCells(cells, null, null);
     shown = null;
     screenText.textContent = Array(ROWS).fill(" ".repeat(COLS)).join("\n");
   }
 
   // ---- An instance of the program ---------------------------------------------
+
+  // Runs f as a task of its own, after the events that wait: a message,
+  // which, unlike a timer, no browser delays by a few milliseconds.
+  const tasks = new MessageChannel();
+  const queued = [];
+  tasks.port1.onmessage = () => queued.shift()();
+  function nextTask(f) {
+    queued.push(f);
+    tasks.port2.postMessage(null);
+  }
 
   class Exit {
     constructor(code) { this.code = code; }
@@ -377,8 +472,8 @@
       const cursor = !this.ended && c >> 16 & 1 ? { col: c & 0xff, row: c >> 8 & 0xff } : null;
       const key = cursor ? `${cursor.col},${cursor.row}` : "-";
       if (shown && shown.key === key && shown.cells.every((v, i) => v === cells[i])) return;
-      shown = { key, cells: cells.slice() };
-      drawCells(cells, cursor);
+      drawCells(cells, cursor, shown);
+      shown = { key, cursor, cells: cells.slice() };
       const length = ex.web_screen_text();
       screenText.textContent =
         decoder.decode(new Uint8Array(ex.memory.buffer, ex.web_screen_text_data(), length));
@@ -395,7 +490,7 @@
           page_yield: () => this.suspend(() => new Promise((resolve) => {
             this.show();
             this.wakeKey = resolve;  // a run abandoned meanwhile ends at once
-            setTimeout(() => this.wake(), 0);
+            nextTask(() => this.wake());
           })),
           page_now: () => performance.now(),
           page_show: () => this.show(),
@@ -405,7 +500,22 @@
             canvas.classList.add("bell");
             setTimeout(() => canvas.classList.remove("bell"), 150);
           },
-          page_open: (ptr, len) => this.folder.open(str(ptr, len)),
+          // An output of an earlier run, read as an input: the program
+          // waits while its bytes are read back from its blob.
+          page_open: (ptr, len) => {
+            if (this.ex.asyncify_get_state() === 2) {
+              this.ex.asyncify_stop_rewind();
+              return this.folder.open(str(ptr, len));
+            }
+            const id = this.folder.open(str(ptr, len));
+            const data = id >= 0 ? this.folder.files[id].data : null;
+            if (data && !data.inMemory()) {
+              this.suspend(() => data.load());
+              return 0;
+            }
+            return id;
+          },
+          page_find: (ptr, len) => this.folder.open(str(ptr, len)),
           page_create: (ptr, len) => {
             const id = this.folder.add(str(ptr, len), null, true);
             this.created.push(id);
@@ -414,11 +524,12 @@
           page_read: (id, offset, ptr, count) =>
             this.folder.files[id].data.copyTo(offset, this.memory().subarray(ptr, ptr + count)),
           page_write: (id, ptr, count) =>
-            this.folder.files[id].data.append(this.memory().slice(ptr, ptr + count)),
+            this.folder.files[id].data.write(this.memory().subarray(ptr, ptr + count)),
           page_finish: (id) => {
             this.folder.finish(id);
             this.finished.push(id);
           },
+          page_discard: (id) => this.folder.discard(id),
           page_stderr: (ptr, len) => {
             this.stderr.push(str(ptr, len));
             this.onStderr(this.stderr);
@@ -527,7 +638,7 @@
 
   // A zip file of the files, each stored as it is at the zip's top level
   // under its own name (UTF-8).
-  function zipOf(files) {
+  async function zipOf(files) {
     const parts = [], central = [];
     let offset = 0;
     const now = new Date();
@@ -537,7 +648,9 @@
       const name = encoder.encode(file.name);
       const size = file.data.length;
       if (size >= 0xffffffff || offset >= 0xffffffff) throw new Error("the zip file would pass 4 GiB");
+      await file.data.load();
       const crc = crc32(file.data.chunks);
+      file.data.unload();
       const header = (signature, extra) => {
         const h = new DataView(new ArrayBuffer(extra + name.length));
         h.setUint32(0, signature, true);
@@ -566,7 +679,7 @@
       entry.setUint16(28, name.length, true);
       entry.setUint32(42, offset, true);
       new Uint8Array(entry.buffer).set(name, 46);
-      parts.push(local, ...file.data.chunks);
+      parts.push(local, file.data.blob);
       central.push(entry);
       offset += local.byteLength + size;
     }
@@ -616,13 +729,14 @@
       b.put(all);
       return bytes.map((x) => x.length);
     };
-    const style = BATCH_STYLES.indexOf(batchStyle.value);
     const user = batchStyle.value === "-U";
-    const [p, s, e] = input(user ? $("batch-prefix").value : "", user ? $("batch-suffix").value : "",
-                            $("batch-extension").value);
+    const lengths = input(batchStyle.value, user ? $("batch-prefix").value : "",
+                          user ? $("batch-suffix").value : "", $("batch-extension").value);
     const raw = $("batch-raw").checked ? 1 : 0;
+    const cut = $("batch-cut").checked ? 1 : 0;
+    const recoding = BATCH_RECODINGS[$("batch-recoding").value];
     const rule = BATCH_RULES[$("batch-rule").value];
-    let code = (await b.call((ex) => ex.web_batch_set(style, raw, rule, p, s, e))).value;
+    let code = (await b.call((ex) => ex.web_batch_set(...lengths, raw, cut, recoding, rule))).value;
     if (code === 0) {
       if (batchInputs.length === 0) {
         b.stderr.push("lindra-batch: no files: pick or drop the files to convert");
@@ -635,10 +749,11 @@
         const error = (await b.call((ex) => ex.web_batch_file(length))).value;
         if (error !== 0 && code === 0) code = error;
       }
+      if (batchInputs.length > 0) b.ex.web_batch_end();
     }
     const made = b.finished.map((id) => batchFolder.files[id]);
     if (made.length > 0) {
-      batchZipUrl = URL.createObjectURL(zipOf(made));
+      batchZipUrl = URL.createObjectURL(await zipOf(made));
       zip.download = "lindra-batch.zip";
       zip.href = batchZipUrl;
     }
