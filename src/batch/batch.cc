@@ -1,7 +1,5 @@
 #include "batch/batch.h"
 
-#include <stdio.h>
-
 #include "batch/character_sets.h"
 #include "batch/error_lines.h"
 #include "batch/jobs.h"

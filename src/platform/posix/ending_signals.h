@@ -21,12 +21,6 @@ inline sigset_t RunEndingSignals() {
   return set;
 }
 
-// Whether signal_number is one of RunEndingSignals.
-inline bool EndsTheRun(int signal_number) {
-  const sigset_t set = RunEndingSignals();
-  return sigismember(&set, signal_number) == 1;
-}
-
 // Blocks the ending signals for as long as it lives, so that what the
 // handler looks at (a temporary file and its record, the workers) comes and
 // goes at once.
