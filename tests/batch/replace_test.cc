@@ -316,6 +316,12 @@ TEST_P(SignalCleanupTest, RemovesTheTemporaryFileAndEndsByIt) {
   const int signal_number = GetParam();
 #ifdef LINDRA_LAUNCHER
   if (signal_number == SIGRTMAX) GTEST_SKIP() << "the emulator keeps that signal for itself";
+  // qemu-user leaves SIGSEGV and SIGBUS unblocked in every thread for its
+  // own faults, so the kernel may hand a sent one to the writer's thread,
+  // which blocks every signal: the emulator then holds it there for good.
+  if (signal_number == SIGSEGV || signal_number == SIGBUS) {
+    GTEST_SKIP() << "the emulator may hold a sent SIGSEGV or SIGBUS in a thread that blocks it";
+  }
 #endif
   Folder folder;
   folder.Write("out.pps", "previous\n");
