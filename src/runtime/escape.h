@@ -96,13 +96,14 @@ template <unsigned kWidth, uint32_t kAt = 0>
   if constexpr (kAt + kWidth < kFixedMove) MoveFixed<kWidth, kAt + kWidth>(to, from);
 }
 
-// The bits of the 64 bytes at from that a run of lines under the DOS rule
-// stops at, byte i as bit i: under kEscapePascal every needy byte but an LF
-// right behind a CR (part of the line end); under kEscapePpl each " and
-// each CR.  *cr_last carries whether the byte before the 64 is a CR, and
-// takes whether their last is.
+// The bits of the 64 bytes at from that the text of lines under the DOS
+// rule escapes, byte i as bit i: under kEscapePascal every needy byte but a
+// CR and an LF right behind a CR (the line end); under kEscapePpl each ".
+// *cr_last carries whether the byte before the 64 is a CR, and takes
+// whether their last is; *crs_of takes the bits of the CRs.
 template <unsigned kWidth, Escaping kEscaping>
-[[gnu::always_inline]] inline uint64_t RunStopBits(const uint8_t* from, uint64_t* cr_last) {
+[[gnu::always_inline]] inline uint64_t EscapedBits(const uint8_t* from, uint64_t* cr_last,
+                                                   uint64_t* crs_of) {
   using Bytes = typename Unit<kWidth>::Type;
   uint64_t needy = 0, crs = 0, lfs = 0;
 #pragma GCC unroll 4
@@ -113,13 +114,26 @@ template <unsigned kWidth, Escaping kEscaping>
     if constexpr (kEscaping == kEscapePascal)
       lfs |= uint64_t{BitsOf(reinterpret_cast<Bytes>(b == static_cast<char>(kLf)))} << i;
   }
-  const uint64_t after_cr = (crs << 1) | *cr_last;
-  *cr_last = crs >> 63;
+  *crs_of = crs;
   if constexpr (kEscaping == kEscapePascal) {
-    return needy & ~(lfs & after_cr);
+    const uint64_t after_cr = (crs << 1) | *cr_last;
+    *cr_last = crs >> 63;
+    return needy & ~crs & ~(lfs & after_cr);
   } else {
-    return needy | crs;
+    return needy;
   }
+}
+
+// The bits of the 64 bytes at from that a run of lines under the DOS rule
+// stops at, byte i as bit i: under kEscapePascal every needy byte but an LF
+// right behind a CR (part of the line end); under kEscapePpl each " and
+// each CR.  *cr_last carries whether the byte before the 64 is a CR, and
+// takes whether their last is.
+template <unsigned kWidth, Escaping kEscaping>
+[[gnu::always_inline]] inline uint64_t RunStopBits(const uint8_t* from, uint64_t* cr_last) {
+  uint64_t crs;
+  const uint64_t escaped = EscapedBits<kWidth, kEscaping>(from, cr_last, &crs);
+  return escaped | crs;
 }
 
 }  // namespace escape_detail
@@ -162,14 +176,58 @@ template <unsigned kWidth, Escaping kEscaping>
   return count;
 }
 
+// Writes to places, in order, the places from + k of the n bytes at from
+// that lines under the DOS rule escape (EscapedBits: a byte to escape, but
+// a CR or an LF right behind a CR; an LF first among the n counts), each
+// as base + k; then kPastAny twice.  Returns how many come before those,
+// and *crs takes the number of CRs among the n.  places has room for
+// n + kEndsSlack; up to 63 bytes behind the n at from may be read.
+template <unsigned kWidth, Escaping kEscaping>
+[[gnu::always_inline]] inline uint32_t FindEscapedPlaces(const uint8_t* from, uint32_t n,
+                                                         uint32_t base, uint32_t* places,
+                                                         uint32_t* crs) {
+  constexpr uint64_t kTop = uint64_t{1} << 63;  // a place for a step with none left
+  uint32_t count = 0, cr_count = 0;
+  uint64_t cr_last = 0;
+  for (uint32_t group = 0; group < n; group += 64) {
+    uint64_t group_crs;
+    uint64_t bits =
+        escape_detail::EscapedBits<kWidth, kEscaping>(from + group, &cr_last, &group_crs);
+    if (n - group < 64) {
+      const uint64_t in_n = (uint64_t{1} << (n - group)) - 1;
+      bits &= in_n;
+      group_crs &= in_n;
+    }
+    cr_count += static_cast<uint32_t>(__builtin_popcountll(group_crs));
+    // One place whatever the count, the step past it writing a place that
+    // the next group writes over (a group of text rarely holds more, so
+    // that it costs no test), then any more.
+    const uint32_t at = base + group;
+    places[count] = at + static_cast<uint32_t>(__builtin_ctzll(bits | kTop));
+    count += bits != 0;
+    bits &= bits - 1;
+    if (bits != 0) [[unlikely]] {
+      do {
+        places[count++] = at + static_cast<uint32_t>(__builtin_ctzll(bits));
+        bits &= bits - 1;
+      } while (bits != 0);
+    }
+  }
+  places[count] = kPastAny;
+  places[count + 1] = kPastAny;
+  *crs = cr_count;
+  return count;
+}
+
 // The n bytes of a line at from, escaped, the quotes opened again at its
 // end: what WriteEscaped and EndEscaped write, as moves of kWidth bytes.
 // A line of up to kFixedMove bytes is moved as line_scan_detail::MoveLine
-// moves it, its needy bytes found on the way: one test more for a line
-// that has none, and for each needy byte a move of the kFixedMove bytes
-// behind it.  A longer line goes a vector at a time, a needy byte costing
-// a move of the vector behind it.  Up to n + kFixedMove bytes at from may
-// be read, and up to EscapedMost(n) + kFixedMove bytes at to written.
+// moves it, its needy bytes found on the way: a line with none or with one
+// quote costs one test and one move more, and each other needy byte a move
+// of the kFixedMove bytes behind it.  A longer line goes a vector at a
+// time, a needy byte costing a move of the vector behind it.  Up to
+// n + kFixedMove bytes at from may be read, and up to
+// EscapedMost(n) + kFixedMove bytes at to written.
 template <unsigned kWidth, Escaping kEscaping>
 [[gnu::always_inline]] inline uint8_t* EscapeLine(uint8_t* to, const uint8_t* from, uint32_t n) {
   using namespace escape_detail;
@@ -190,8 +248,29 @@ template <unsigned kWidth, Escaping kEscaping>
         high |= bits << (i - 64);
       }
     }
-    low &= n >= 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
-    high &= n >= 64 ? (uint64_t{1} << (n - 64)) - 1 : 0;
+    // The bits of the line's bytes kept, with no test of whether it holds
+    // more than 64 (a test that fails on a fifth of the lines of text).
+    const uint64_t longer = uint64_t{0} - (n >> 6);  // all ones where n >= 64
+    low &= ((uint64_t{1} << (n & 63)) - 1) | longer;
+    high &= ((uint64_t{1} << (n & 63)) - 1) & longer;
+    // The first needy byte, or n where there is none.  A line with none, or
+    // with one quote and nothing else to escape, goes with no test of which:
+    // the move of the bytes from the quote on, one place further, is stored
+    // either way, from the line's end on where it has none (the suffix and
+    // the next line go over it there).
+    const uint64_t end_bit = uint64_t{1} << (n & 63);
+    const uint64_t low_end = low | (end_bit & ~longer);
+    const uint32_t p = low_end != 0 ? static_cast<uint32_t>(__builtin_ctzll(low_end))
+                                    : 64 + static_cast<uint32_t>(__builtin_ctzll(high | end_bit));
+    const uint32_t count =
+        static_cast<uint32_t>(__builtin_popcountll(low) + __builtin_popcountll(high));
+    constexpr uint8_t kQuote = kEscaping == kEscapePpl ? kPplQuote : kPascalQuote;
+    if (count + (kEscaping != kEscapePpl && from[p] != kQuote) <= 1) [[likely]] {
+      // The bytes from the quote on, again, one place further: the quote
+      // twice.
+      MoveFixed<kWidth>(to + p + 1, from + p);
+      return to + n + count;
+    }
     while ((low | high) != 0) {
       uint32_t p;
       if (low != 0) {
@@ -238,6 +317,51 @@ template <unsigned kWidth, Escaping kEscaping>
     }
   }
   return skew + n;
+}
+
+// The line of n bytes at b + pos that ends at b + stop (n is stop - pos,
+// or 255 for a longer line cut), escaped as EscapeLine escapes it, where
+// the places of the bytes it escapes are known: *escaped points at the
+// first of FindEscapedPlaces's places at or after pos, and is left at the
+// first at or after stop.  With few (few lines hold such a byte), a line
+// that holds none is copied as it stands after one test.  Else a line of
+// up to kFixedMove bytes with at most one such byte, a quote, goes with no
+// test of whether it has one (a test that lines of text fail too often to
+// be foreseen): its copy, and the copy of its bytes from the quote on one
+// place further, are stored either way, from the line end on where it has
+// none (the suffix and the next line go over them there).  Up to
+// kFixedMove bytes from the line end on may be read, and as many bytes
+// written as EscapeLine writes.
+template <unsigned kWidth, Escaping kEscaping>
+[[gnu::always_inline]] inline uint8_t* EscapeKnownLine(uint8_t* to, const uint8_t* b, uint32_t pos,
+                                                       uint32_t n, uint32_t stop,
+                                                       const uint32_t** escaped, bool few) {
+  using escape_detail::MoveFixed;
+  using line_scan_detail::kFixedMove;
+  constexpr uint8_t kQuote = kEscaping == kEscapePpl ? kPplQuote : kPascalQuote;
+  const uint32_t* const at = *escaped;
+  if (few && (at[0] >= stop) & (n <= kFixedMove)) [[likely]] {
+    MoveFixed<kWidth>(to, b + pos);
+    return to + n;
+  }
+  const uint32_t p = at[0] < stop ? at[0] : stop;  // the first, or the line end
+  // As one test: a test of each part would be a branch on whether the line
+  // holds a quote.
+  const bool one_quote_at_most =
+      (at[1] >= stop) & ((kEscaping == kEscapePpl) | (p == stop) | (b[p] == kQuote));
+  if ((n <= kFixedMove) & one_quote_at_most) [[likely]] {
+    // The bytes up to the quote, and again from it on, one place further:
+    // the quote twice.
+    MoveFixed<kWidth>(to, b + pos);
+    MoveFixed<kWidth>(to + (p - pos) + 1, b + p);
+    const uint32_t quoted = p != stop;
+    *escaped = at + quoted;
+    return to + n + quoted;
+  }
+  const uint32_t* past = at;
+  while (*past < stop) past++;
+  *escaped = past;
+  return EscapeLine<kWidth, kEscaping>(to, b + pos, n);
 }
 
 #endif  // LINDRA_RUNTIME_ESCAPE_H_

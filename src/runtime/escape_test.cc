@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -243,24 +244,92 @@ void ExpectRunStops(const std::string& bytes, uint32_t n, Escaping escaping,
 #endif
 }
 
+// ---- The places of the bytes that lines escape ----------------------------------
+
+// The bytes that lines under the DOS rule escape, a byte at a time: a byte
+// to escape, but a CR or an LF right behind a CR; then the two marks past
+// any place, and the number of CRs.
+std::vector<uint32_t> EscapedPlacesByteByByte(const std::string& bytes, uint32_t n,
+                                              Escaping escaping) {
+  std::vector<uint32_t> places;
+  for (uint32_t i = 0; i < n; i++) {
+    const uint8_t b = static_cast<uint8_t>(bytes[i]);
+    const bool after_cr = i > 0 && bytes[i - 1] == '\r';
+    if (escaping == kEscapePascal
+            ? (IsControlCode(b) || b == '\'') && b != '\r' && !(b == '\n' && after_cr)
+            : b == '"') {
+      places.push_back(i);
+    }
+  }
+  places.push_back(kPastAny);
+  places.push_back(kPastAny);
+  places.push_back(static_cast<uint32_t>(std::count(bytes.begin(), bytes.begin() + n, '\r')));
+  return places;
+}
+
+// Inline in each caller, which gives the width its instructions.
+template <unsigned kWidth>
+[[gnu::always_inline]] inline std::vector<uint32_t> EscapedPlacesOf(const uint8_t* from, uint32_t n,
+                                                                    Escaping escaping) {
+  constexpr uint32_t kBase = 1000;  // where from lies in its block
+  std::vector<uint32_t> places(n + kEndsSlack);
+  uint32_t crs = 0;
+  const uint32_t count =
+      escaping == kEscapePpl
+          ? FindEscapedPlaces<kWidth, kEscapePpl>(from, n, kBase, places.data(), &crs)
+          : FindEscapedPlaces<kWidth, kEscapePascal>(from, n, kBase, places.data(), &crs);
+  places.resize(count + 2);
+  for (uint32_t i = 0; i < count; i++) places[i] -= kBase;
+  places.push_back(crs);
+  return places;
+}
+
+#if defined(__x86_64__)
+[[gnu::target("avx2")]] std::vector<uint32_t> EscapedPlacesOf32(const uint8_t* from, uint32_t n,
+                                                                Escaping escaping) {
+  return EscapedPlacesOf<32>(from, n, escaping);
+}
+#endif
+
+// The places of the n bytes at the front of bytes, by each width this
+// processor has; the bytes behind the n count for nothing.
+void ExpectEscapedPlaces(const std::string& bytes, uint32_t n, Escaping escaping,
+                         const std::string& what) {
+  std::string padded = bytes.substr(0, n) + std::string(64, '\'') + std::string(64, '"');
+  padded.replace(n, 1, "\n");  // an LF behind a CR last: no place of the n
+  const auto* from = reinterpret_cast<const uint8_t*>(padded.data());
+  const std::vector<uint32_t> want = EscapedPlacesByteByByte(padded, n, escaping);
+  EXPECT_EQ(EscapedPlacesOf<16>(from, n, escaping), want) << what << ", 16 bytes at a time";
+#if defined(__x86_64__)
+  if (VectorWidth() == 32) {
+    EXPECT_EQ(EscapedPlacesOf32(from, n, escaping), want) << what << ", 32 bytes at a time";
+  }
+#endif
+}
+
 // Every byte value at every place of two groups of 64 bytes, alone and
 // behind a CR, in runs of lengths around the edges of the vectors and the
 // groups; and runs of random bytes of every value, dense with CRs and LFs.
-TEST(EscapeTest, FindsTheStopsOfARunAsByteByByte) {
+TEST(EscapeTest, FindsTheStopsOfARunAndThePlacesToEscapeAsByteByByte) {
+  const auto expect = [](const std::string& bytes, uint32_t n, Escaping escaping,
+                         const std::string& what) {
+    ExpectRunStops(bytes, n, escaping, what);
+    ExpectEscapedPlaces(bytes, n, escaping, what);
+  };
   const uint32_t kLengths[] = {1, 15, 16, 17, 31, 32, 33, 63, 64, 65, 127, 128, 129, 200};
   for (const Escaping escaping : {kEscapePascal, kEscapePpl}) {
     for (const uint32_t n : kLengths) {
-      ExpectRunStops(std::string(n, 'x'), n, escaping, "plain");
+      expect(std::string(n, 'x'), n, escaping, "plain");
       for (uint32_t at = 0; at < n && at < 130; at++) {
         for (int value = 0; value < 256; value++) {
           std::string bytes(n, 'x');
           bytes[at] = static_cast<char>(value);
           const std::string what = "byte " + std::to_string(value) + " at " + std::to_string(at) +
                                    " of " + std::to_string(n);
-          ExpectRunStops(bytes, n, escaping, what);
+          expect(bytes, n, escaping, what);
           if (at > 0) {
             bytes[at - 1] = '\r';
-            ExpectRunStops(bytes, n, escaping, what + " behind a CR");
+            expect(bytes, n, escaping, what + " behind a CR");
           }
           if (::testing::Test::HasFailure()) return;
         }
@@ -280,7 +349,7 @@ TEST(EscapeTest, FindsTheStopsOfARunAsByteByByte) {
       bytes += round % 2 ? kDense[next() % 8] : static_cast<char>(next() % 256);
     }
     for (const Escaping escaping : {kEscapePascal, kEscapePpl}) {
-      ExpectRunStops(bytes, n, escaping, "round " + std::to_string(round));
+      expect(bytes, n, escaping, "round " + std::to_string(round));
     }
     if (::testing::Test::HasFailure()) return;
   }

@@ -50,6 +50,7 @@ bool NoteLoneLfs(TextFile& f) {
 // block is passed; the line ends of the block are found.
 bool Refill(TextFile& f) {
   f.ends_known = false;
+  if constexpr (kFileLineEnds) f.escaped.known = false;
   for (;;) {
     uint32_t got = 0;
     uint16_t error = DosRead(f.handle, f.buffer, f.size, &got);
@@ -352,6 +353,14 @@ template <unsigned kWidth, Escaping kEscaping>
   return lines;
 }
 
+// Escaped lines of the DOS rule go by the places of their bytes to escape
+// where the first kLinesSampled lines ahead take no more than kShortLines
+// bytes each on the average; few lines hold such a byte where there is one
+// for more than kFewEach lines.
+constexpr uint32_t kLinesSampled = 16;
+constexpr uint32_t kShortLines = 64;
+constexpr uint32_t kFewEach = 8;
+
 // The lines of the block whose end is known, lies before its first Ctrl-Z
 // and has a byte behind it, for as long as the output's buffer has room
 // for a whole line and its moves: one copy of a known length each, in one
@@ -381,6 +390,34 @@ template <unsigned kWidth, Escaping kEscaping, LineRule kRule, bool kShort, bool
     uint32_t pos = in.pos;
     bool lf_pending = false;  // never set: each line end here has a byte behind it
     bool cut = false;
+    // Pascal's escaped lines of the DOS rule: the places of the bytes they escape,
+    // found once a block (the first time this loop takes lines of it), so
+    // that a line with none costs what a line costs unescaped; unless the
+    // lines are long, with few line ends to gain by: then each line looks
+    // for its own (EscapeLine).
+    constexpr bool kPlaces = kEscaping == kEscapePascal && kRule == kLinesDos;
+    const uint32_t* escaped = nullptr;
+    if constexpr (kPlaces) {
+      if (!in.escaped.known) {
+        in.escaped.known = true;
+        in.escaped.next = 0;
+        in.escaped.at[0] = in.escaped.at[1] = kPastAny;
+        in.escaped.by = kEscapedByLine;
+        const uint32_t* const ahead = in.ends.at + in.next_end;
+        uint32_t k = 0;
+        while (k < kLinesSampled && ahead[k] < last) k++;
+        if (k > 0 && ahead[k - 1] - pos <= k * kShortLines) {
+          uint32_t crs = 0;
+          const uint32_t places =
+              FindEscapedPlaces<kWidth, kEscaping>(b + pos, last - pos, pos, in.escaped.at, &crs);
+          in.escaped.by = places * kFewEach < crs ? kEscapedByFewPlaces : kEscapedByPlaces;
+        }
+      }
+      escaped = in.escaped.at + in.escaped.next;
+      while (*escaped < pos) escaped++;
+    }
+    const bool by_places = kPlaces && in.escaped.by != kEscapedByLine;
+    const bool few = kPlaces && in.escaped.by == kEscapedByFewPlaces;
     // The line at pos, to t; the end of what it wrote, or null when its end
     // lies past last, or it is longer than kMaxLine and not cut here.
     auto line = [&](uint8_t * t) __attribute__((always_inline))->uint8_t* {
@@ -399,7 +436,11 @@ template <unsigned kWidth, Escaping kEscaping, LineRule kRule, bool kShort, bool
       } else {
         t = Move<kWidth>(t, c.head, head_length);
       }
-      t = PutText<kWidth, kEscaping>(t, b + pos, n);
+      if (by_places) {
+        t = EscapeKnownLine<kWidth, kEscaping>(t, b, pos, n, stop, &escaped, few);
+      } else {
+        t = PutText<kWidth, kEscaping>(t, b + pos, n);
+      }
       if (kShort) {
         *reinterpret_cast<Bytes*>(t) = tail;
         t += tail_length;
@@ -414,8 +455,9 @@ template <unsigned kWidth, Escaping kEscaping, LineRule kRule, bool kShort, bool
         in.cut_lines++;
       return t;
     };
-    // Escaped lines of the DOS rule go in runs where they can.
-    constexpr bool kRuns = kEscaping != kEscapeNone && kRule == kLinesDos && kShort;
+    // PPL's escaped lines of the DOS rule go in runs where they can: their
+    // quotes come in pairs, which the runs take at the cost of a line end.
+    constexpr bool kRuns = kEscaping == kEscapePpl && kRule == kLinesDos && kShort;
     bool runs_pay = true;  // until a run finds too few quotes
     bool more = true;      // no line left for the other way yet
     while (more && at < at_last) {
@@ -451,6 +493,7 @@ template <unsigned kWidth, Escaping kEscaping, LineRule kRule, bool kShort, bool
     const uint32_t done = static_cast<uint32_t>(at - (in.ends.at + in.next_end));
     in.pos = static_cast<BufferIndex>(pos);
     in.next_end = static_cast<uint32_t>(at - in.ends.at);
+    if constexpr (kPlaces) in.escaped.next = static_cast<uint32_t>(escaped - in.escaped.at);
     out.pos = static_cast<BufferIndex>(to - out.buffer);
     return done;
   }
@@ -585,6 +628,7 @@ void Reset(TextFile& f, LineRule rule, BufferIndex size) {
   f.rule = rule;
   f.lf_pending = false;
   f.ends_known = false;
+  if constexpr (kFileLineEnds) f.escaped.known = false;
   f.cut_lines = 0;
   f.fetched = 0;
   f.notes = ReadNotes();

@@ -67,6 +67,31 @@ struct LineEndsOf<true> {
 };
 using LineEnds = LineEndsOf<kFileLineEnds>;
 
+// How the escaped conversion's bulk loop finds the bytes to escape in the
+// lines of a block: each line its own, or by the places found for the
+// block, where few or many lines hold such a byte.
+enum EscapedBy : uint8_t { kEscapedByLine, kEscapedByFewPlaces, kEscapedByPlaces };
+
+// With known: the places of the bytes that the escaped conversion's lines
+// of the block escape, from the first line that its bulk loop took on
+// (FindEscapedPlaces), and next, the entry where that loop stopped.  Held
+// beside the line ends.
+template <bool kHeld>
+struct EscapedPlacesOf {  // never used: the code that would is left out
+  static inline bool known = false;
+  static inline EscapedBy by = kEscapedByLine;
+  static inline uint32_t next = 0;
+  static constexpr uint32_t* at = nullptr;
+};
+template <>
+struct EscapedPlacesOf<true> {
+  bool known = false;
+  EscapedBy by = kEscapedByLine;
+  uint32_t next = 0;
+  uint32_t at[kFileBufferSize + kEndsSlack];
+};
+using EscapedPlaces = EscapedPlacesOf<kFileLineEnds>;
+
 struct TextFile {
   String name;  // used whole, however long: a cut name would open another file
   uint16_t handle = 0;
@@ -90,6 +115,7 @@ struct TextFile {
   // The scan and the moves may read and write a little past the bytes in use.
   uint8_t buffer[kFileBufferSize + kScanSlack];
   [[no_unique_address]] LineEnds ends;
+  [[no_unique_address]] EscapedPlaces escaped;
 };
 
 // Opens an existing file read-only, its lines ended by the rule given; a

@@ -625,15 +625,17 @@ TEST_P(TextFileTest, EscapesEachLineWhereverTheBuffersStand) {
   }
 }
 
-// Lines of quotes go a run of lines at a time where they can: quotes at
-// every place of a line, up to and past the 255th character (a cut line
-// keeps the quotes before its cut); quotes right before the line end; CR
-// LF and lone CRs; a line of a control code or an LF of its own among
-// them, which goes the other way; stretches of lines with few quotes,
-// where runs give way to a line at a time; lengths that put the line ends
-// at every place of the windows of bytes a run looks through, and of the
-// blocks; enough lines to fill the output's buffer several times.
-TEST_P(TextFileTest, ConvertsRunsOfQuotedLinesAsLineByLine) {
+// Escaped lines go by the places of their bytes to escape, found once a
+// block, where they can: quotes at every place of a line, up to and past
+// the 255th character (a cut line keeps the quotes before its cut); quotes
+// right before the line end; by either rule, CR LF and the rule's own line
+// end; a line of a control code or of the other rule's line end among them,
+// which is escaped a vector at a time; a block each of lines where many
+// hold quotes, where one in about three does, where few do and of long
+// lines, each found its own way;
+// lengths that put the line ends at every place of the blocks; enough
+// lines to fill the output's buffer several times.
+TEST_P(TextFileTest, ConvertsEscapedLinesAsLineByLine) {
   uint32_t seed = 22;
   auto next = [&seed] {
     seed = seed * 1103515245 + 12345;
@@ -643,33 +645,46 @@ TEST_P(TextFileTest, ConvertsRunsOfQuotedLinesAsLineByLine) {
     Escaping escaping;
     char quote;
   } kStyles[] = {{kEscapePascal, '\''}, {kEscapePpl, '"'}};
-  for (const auto& style : kStyles) {
-    std::string bytes;
-    std::vector<uint64_t> want_cut;
-    for (uint64_t n = 1; bytes.size() < 5 * Size() + 3000; n++) {
-      const uint32_t kind = next() % 16;
-      // Mostly lines of up to 80, some up to 300, cut past 255.
-      const size_t length = kind < 11 ? next() % 81 : kind < 15 ? 200 + next() % 101 : 254 + n % 4;
-      std::string line = Text(length);
-      // Stretches of lines where most hold quotes and where few do.
-      const uint32_t quotes = n / 300 % 2 ? next() % 4 : next() % 16 == 0;
-      for (uint32_t k = 0; k < quotes && length > 0; k++) line[next() % length] = style.quote;
-      if (kind == 15 && 252 + n % 5 < length) line[252 + n % 5] = style.quote;  // 253rd to 257th
-      if (kind == 10 && length > 0) line[next() % length] = next() % 2 ? '\x1b' : '\n';
-      bytes += line + (next() % 8 == 0 ? "\r" : "\r\n");
-      if (length > kMaxLine) want_cut.push_back(n);
+  for (const LineRule rule : {kLinesDos, kLinesUnix}) {
+    for (const auto& style : kStyles) {
+      // A line end of the rule's own, or CR LF; a control code, or the byte
+      // that would end a line by the other rule.
+      const char* const kOwnEnd = rule == kLinesUnix ? "\n" : "\r";
+      const char kOther = rule == kLinesUnix ? '\r' : '\n';
+      std::string bytes;
+      std::vector<uint64_t> want_cut;
+      for (uint64_t n = 1; bytes.size() < 9 * Size() + 3000; n++) {
+        // Many quotes, one in about every third line, few, long lines.
+        const size_t block = bytes.size() / Size() % 4;
+        const uint32_t kind = next() % 16;
+        // Mostly lines of up to 80, some up to 300, some cut past 255; in a
+        // block of long lines, mostly 200 to 300.
+        const size_t length = kind < (block == 3 ? 3 : 15) ? next() % 81
+                              : n % 2                      ? 200 + next() % 101
+                                                           : 254 + n % 4;
+        std::string line = Text(length);
+        const uint32_t quotes = block == 1   ? (next() % 3 == 0) + (next() % 16 == 0)
+                                : block == 2 ? next() % 16 == 0
+                                             : next() % 4;
+        for (uint32_t k = 0; k < quotes && length > 0; k++) line[next() % length] = style.quote;
+        if (length > 251 && 252 + n % 5 < length)
+          line[252 + n % 5] = style.quote;  // 253rd to 257th
+        if (kind == 10 && length > 0) line[next() % length] = next() % 2 ? '\x1b' : kOther;
+        bytes += line + (next() % 8 == 0 ? kOwnEnd : "\r\n");
+        if (length > kMaxLine) want_cut.push_back(n);
+      }
+      uint64_t cut = 0;
+      const Lines lines = ModelLines(bytes, rule, &cut);
+      std::string want;
+      for (const std::string& line : lines) {
+        want += "WriteLn('" + EscapedByteByByte(line, style.escaping) + "');\r\n";
+      }
+      std::vector<uint64_t> cut_at;
+      ASSERT_EQ(ConvertByRule(bytes, rule, style.escaping, "WriteLn('", "');", &cut_at), want)
+          << "escaping " << static_cast<int>(style.escaping) << ", rule " << static_cast<int>(rule);
+      EXPECT_EQ(cut_at, want_cut);
+      EXPECT_EQ(file_.cut_lines, cut);
     }
-    uint64_t cut = 0;
-    const Lines lines = ModelLines(bytes, kLinesDos, &cut);
-    std::string want;
-    for (const std::string& line : lines) {
-      want += "WriteLn('" + EscapedByteByByte(line, style.escaping) + "');\r\n";
-    }
-    std::vector<uint64_t> cut_at;
-    ASSERT_EQ(ConvertByRule(bytes, kLinesDos, style.escaping, "WriteLn('", "');", &cut_at), want)
-        << "escaping " << static_cast<int>(style.escaping);
-    EXPECT_EQ(cut_at, want_cut);
-    EXPECT_EQ(file_.cut_lines, cut);
   }
 }
 
