@@ -1,7 +1,9 @@
 # The page: the program's core (CORE_SOURCES) and the shared platform rules
 # (PLATFORM_SHARED_SOURCES) compiled a second time, unchanged, to
 # WebAssembly on the page's host in src/platform/web/, with clang's wasm32
-# target and wasm-ld, no C or C++ library.  wasm-opt (binaryen) makes the
+# target and wasm-ld, no C or C++ library, for WebAssembly's vector unit
+# (SIMD, which every current browser has): the line scan and the copies
+# of a line then move 16 bytes at a time.  wasm-opt (binaryen) makes the
 # program able to wait for a key and to let the page draw (asyncify) and
 # shrinks it.  The page (index.html, its style and script, the font's
 # licence) is left in build/web/: `cmake --build build --target lindra_web`.
@@ -31,7 +33,7 @@ if(LINDRA_WEB AND NOT CMAKE_CROSSCOMPILING AND NOT LINDRA_SANITIZE)
     set(probe ${LINDRA_WEB_BUILD_DIR}/probe.cc)
     file(WRITE ${probe} "int Probe(int x) { return x + 1; }\n")
     execute_process(
-      COMMAND ${LINDRA_WASM_CXX} --target=wasm32 -ffreestanding -nostdlib -c ${probe} -o ${probe}.o
+      COMMAND ${LINDRA_WASM_CXX} --target=wasm32 -msimd128 -ffreestanding -nostdlib -c ${probe} -o ${probe}.o
       RESULT_VARIABLE compiled OUTPUT_QUIET ERROR_QUIET)
     if(compiled EQUAL 0)
       set(LINDRA_WEB_TOOLCHAIN TRUE)
@@ -46,7 +48,7 @@ endif()
 if(LINDRA_WEB_TOOLCHAIN)
   set(LINDRA_WEB_CXX_FLAGS
     --target=wasm32 -std=c++20 -Wall -Wextra -ffreestanding -nostdlib -fno-exceptions -fno-rtti
-    -fno-threadsafe-statics -mbulk-memory -ffunction-sections -fdata-sections -Oz
+    -fno-threadsafe-statics -mbulk-memory -msimd128 -ffunction-sections -fdata-sections -Oz
     -I${PROJECT_SOURCE_DIR}/src)
   file(GLOB LINDRA_WEB_HOST_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/platform/web/*.cc)
   list(FILTER LINDRA_WEB_HOST_SOURCES EXCLUDE REGEX "(_test|/page_pack)\\.cc$")
@@ -69,7 +71,7 @@ if(LINDRA_WEB_TOOLCHAIN)
     OUTPUT ${wasm}
     COMMAND ${LINDRA_WASM_LD} --no-entry --gc-sections -z stack-size=131072
             --initial-memory=4194304 --max-memory=4194304 -o ${linked} ${web_objects}
-    COMMAND ${LINDRA_WASM_OPT} -Oz --enable-bulk-memory --asyncify
+    COMMAND ${LINDRA_WASM_OPT} -Oz --enable-bulk-memory --enable-simd --asyncify
             --pass-arg=asyncify-imports@env.page_wait_key,env.page_yield,env.page_open ${linked} -o ${wasm}
     DEPENDS ${web_objects}
     COMMENT "Linking lindra.wasm"

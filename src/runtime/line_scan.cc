@@ -59,6 +59,25 @@ Marks MarksSse2(const uint8_t* from, uint8_t mark) {
 
 #endif
 
+#if defined(__wasm_simd128__)
+
+// The same in WebAssembly's vector unit.
+Marks MarksWasm(const uint8_t* from, uint8_t mark) {
+  using Bytes = Unit<16>::Type;
+  Marks m = {0, 0};
+#pragma GCC unroll 4
+  for (unsigned k = 0; k < 4; k++) {
+    const Bytes bytes = *reinterpret_cast<const Bytes*>(from + 16 * k);
+    const Bytes stops = reinterpret_cast<Bytes>(bytes == static_cast<char>(kCtrlZ));
+    const Bytes ends = reinterpret_cast<Bytes>(bytes == static_cast<char>(mark)) | stops;
+    m.ends |= uint64_t{BitsOf(ends)} << (16 * k);
+    m.stops |= uint64_t{BitsOf(stops)} << (16 * k);
+  }
+  return m;
+}
+
+#endif
+
 #if defined(__x86_64__)
 
 typedef char Vector32 __attribute__((vector_size(32)));
@@ -124,6 +143,12 @@ uint32_t FindLineEndsPortable(const uint8_t* buffer, uint32_t end, uint8_t mark,
   return FindEnds<MarksPortable>(buffer, end, mark, at);
 }
 
+#if defined(__wasm_simd128__)
+uint32_t FindLineEndsWasm(const uint8_t* buffer, uint32_t end, uint8_t mark, uint32_t* at) {
+  return FindEnds<MarksWasm>(buffer, end, mark, at);
+}
+#endif
+
 #if defined(__SSE2__)
 uint32_t FindLineEndsSse2(const uint8_t* buffer, uint32_t end, uint8_t mark, uint32_t* at) {
   return FindEnds<MarksSse2>(buffer, end, mark, at);
@@ -161,6 +186,8 @@ FindLineEndsFunction ChooseFindLineEnds() {
 #endif
 #if defined(__SSE2__)
   return FindLineEndsSse2;
+#elif defined(__wasm_simd128__)
+  return FindLineEndsWasm;
 #else
   return FindLineEndsPortable;
 #endif

@@ -4,8 +4,9 @@
 // owns the buffer, the reads and the writes.
 //
 // The places of the line ends of a whole block are found in one pass (SSE2,
-// or AVX2 where the processor has it, chosen once; a machine word at a time
-// on other processors), so that a line is then a copy of a known length.
+// or AVX2 where the processor has it, chosen once; WebAssembly's vector unit
+// in the page; a machine word at a time on other processors), so that a
+// line is then a copy of a known length.
 // DOS's buffer of one 128-byte record is too small for that to pay: its
 // reader looks for the next line end from where it stands.
 #ifndef LINDRA_RUNTIME_LINE_SCAN_H_
@@ -120,6 +121,9 @@ struct Unit {
 [[gnu::always_inline]] inline uint32_t BitsOf(const Unit<16>::Type& v) {
 #if defined(__SSE2__)
   return static_cast<uint16_t>(__builtin_ia32_pmovmskb128(v));
+#elif defined(__wasm_simd128__)
+  typedef signed char Lanes __attribute__((vector_size(16)));
+  return static_cast<uint16_t>(__builtin_wasm_bitmask_i8x16(reinterpret_cast<Lanes>(v)));
 #else
   uint64_t half[2];
   __builtin_memcpy(half, &v, sizeof half);

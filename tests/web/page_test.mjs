@@ -738,5 +738,27 @@ for (const b of BROWSERS) {
     });
   });
  }
+
+ test("says why when the browser cannot compile the program", async () => {
+   const page = await browser.newPage();
+   // As a browser without WebAssembly's vector instructions refuses the
+   // program's module.
+   await page.evaluateOnNewDocument(() => {
+     WebAssembly.compile = () => Promise.reject(new WebAssembly.CompileError("no vector instructions"));
+   });
+   await page.goto(pathToFileURL(path.join(webDir, "index.html")).href);
+   await page.waitForFunction(() => document.body.dataset.state === "ready");
+   await page.click($("run"));
+   await page.waitForFunction(() => document.body.dataset.state === "ended", { timeout: 10000 });
+   assert.match(await page.$eval($("stderr"), (e) => e.textContent),
+                /^the page could not start the program: CompileError: no vector instructions \(the page needs WebAssembly's vector instructions: Chromium 91, Firefox 89, Safari 16\.4 or later\)$/);
+   assert.equal(await page.$eval($("exit-code"), (e) => e.textContent), "");
+   await page.click($("batch-run"));
+   await page.waitForFunction(() => document.body.dataset.batch === "ended", { timeout: 10000 });
+   assert.match(await page.$eval($("batch-stderr"), (e) => e.textContent),
+                /^the page could not run the batch: .*no vector instructions \(the page needs/);
+   assert.equal(await page.$$eval("[download]", (e) => e.length), 0);
+   await page.close();
+ });
  });
 }

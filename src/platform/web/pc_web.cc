@@ -184,8 +184,10 @@ uint16_t OpenHandle(int32_t file, bool writing, platform::Holder holder, uint16_
 
 // The page lets the screen be drawn and its events be taken every so
 // often while a file is read, so that the spinner turns and the page stays
-// responsive through a long conversion.
-constexpr double kYieldEveryMs = 30;
+// responsive through a long conversion: every 10 ms, so that the page's
+// other tasks get their turns several times even in a conversion of a
+// tenth of a second (a 100 MB file).
+constexpr double kYieldEveryMs = 10;
 double last_yield = 0;
 
 void YieldNowAndThen() {

@@ -30,6 +30,8 @@
 
   const font = bytesOf(FONT_BASE64);
   const modulePromise = WebAssembly.compile(bytesOf(WASM_BASE64));
+  // A browser that cannot compile the program is told at the first run.
+  modulePromise.catch(() => {});
   const encoder = new TextEncoder();
   const decoder = new TextDecoder();
 
@@ -384,7 +386,14 @@
     }
 
     async start() {
-      this.ex = (await WebAssembly.instantiate(await modulePromise, this.imports())).exports;
+      let module;
+      try {
+        module = await modulePromise;
+      } catch (e) {
+        throw new Error(`${e} (the page needs WebAssembly's vector instructions: ` +
+                        "Chromium 91, Firefox 89, Safari 16.4 or later)");
+      }
+      this.ex = (await WebAssembly.instantiate(module, this.imports())).exports;
       this.ex._initialize();
     }
 
@@ -553,7 +562,14 @@
     document.body.dataset.state = "starting";
     if (run) run.abandon();
     const r = new Instance(folder, true);
-    await r.start();
+    try {
+      await r.start();
+    } catch (e) {
+      $("stderr").textContent = `the page could not start the program: ${e.message}`;
+      $("exit-code").textContent = "";
+      document.body.dataset.state = "ended";
+      return;
+    }
     run = r;
     r.onStderr = (all) => { $("stderr").textContent = all.join("\n"); };
     $("stderr").textContent = "";
