@@ -473,6 +473,18 @@
       }
     }
 
+    // The program asks for its screen to be shown after each change (the
+    // spinner's every turn): the browser paints only between tasks, so the
+    // cells are drawn once, in the next task, however many came before it.
+    showSoon() {
+      if (this.showQueued) return;
+      this.showQueued = true;
+      nextTask(() => {
+        this.showQueued = false;
+        this.show();
+      });
+    }
+
     show() {
       if (!this.screen) return;
       const ex = this.ex;
@@ -502,7 +514,7 @@
             nextTask(() => this.wake());
           })),
           page_now: () => performance.now(),
-          page_show: () => this.show(),
+          page_show: () => this.showSoon(),
           page_beep: () => {
             bells++;
             canvas.dataset.bells = String(bells);
