@@ -37,6 +37,9 @@ set(FILEOPS_COM ${CMAKE_BINARY_DIR}/tests/FILEOPS.COM)
 lindra_dos_objects(fileops_objects ${dos_tests}/file_ops.cc)
 lindra_dos_link(${FILEOPS_COM} ${LINDRA_DOS_HOST_OBJECTS} ${fileops_objects})
 add_custom_target(lindra_dos_fileops DEPENDS ${FILEOPS_COM})
+# The host's objects are LINDRA.COM's: lindra_dos builds them first, so
+# that no two targets build them at once.
+add_dependencies(lindra_dos_fileops lindra_dos)
 
 add_executable(lindra_dos_e2e_tests ${dos_tests}/dos_box.cc ${dos_tests}/dos_e2e_test.cc
                                     ${dos_tests}/host_files_test.cc)

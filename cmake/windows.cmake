@@ -127,6 +127,10 @@ if(LINDRA_WINDOWS AND NOT LINDRA_SANITIZE AND LINDRA_MINGW_CXX)
     COMMENT "Linking lindra-batch.exe"
     VERBATIM)
   add_custom_target(lindra_batch_windows ALL DEPENDS ${LINDRA_BATCH_EXE})
+  # The objects and the hosted library that both programs link are built
+  # by lindra_windows alone: the make of two targets that both list them
+  # would build them twice at once, one copy over the other being read.
+  add_dependencies(lindra_batch_windows lindra_windows)
   install(FILES ${LINDRA_BATCH_EXE} DESTINATION share/lindra OPTIONAL)
 endif()
 
