@@ -228,22 +228,6 @@ template <unsigned kWidth>
 }
 #endif
 
-// The stops of the n bytes at the front of bytes, by each width this
-// processor has; the bytes behind the n count for nothing.
-void ExpectRunStops(const std::string& bytes, uint32_t n, Escaping escaping,
-                    const std::string& what) {
-  std::string padded = bytes.substr(0, n) + std::string(64, '\'') + std::string(64, '"');
-  padded.replace(n, 1, "\n");  // an LF behind a CR last: no stop of the n
-  const auto* from = reinterpret_cast<const uint8_t*>(padded.data());
-  const std::vector<uint32_t> want = RunStopsByteByByte(padded, n, escaping);
-  EXPECT_EQ(RunStopsOf<16>(from, n, escaping), want) << what << ", 16 bytes at a time";
-#if defined(__x86_64__)
-  if (VectorWidth() == 32) {
-    EXPECT_EQ(RunStopsOf32(from, n, escaping), want) << what << ", 32 bytes at a time";
-  }
-#endif
-}
-
 // ---- The places of the bytes that lines escape ----------------------------------
 
 // The bytes that lines under the DOS rule escape, a byte at a time: a byte
@@ -291,18 +275,22 @@ template <unsigned kWidth>
 }
 #endif
 
-// The places of the n bytes at the front of bytes, by each width this
-// processor has; the bytes behind the n count for nothing.
-void ExpectEscapedPlaces(const std::string& bytes, uint32_t n, Escaping escaping,
-                         const std::string& what) {
+// The stops of a run and the places to escape of the n bytes at the front
+// of bytes, by each width this processor has; the bytes behind the n count
+// for nothing.
+void ExpectStopsAndPlaces(const std::string& bytes, uint32_t n, Escaping escaping,
+                          const std::string& what) {
   std::string padded = bytes.substr(0, n) + std::string(64, '\'') + std::string(64, '"');
-  padded.replace(n, 1, "\n");  // an LF behind a CR last: no place of the n
+  padded.replace(n, 1, "\n");  // an LF behind a CR last: no stop or place of the n
   const auto* from = reinterpret_cast<const uint8_t*>(padded.data());
-  const std::vector<uint32_t> want = EscapedPlacesByteByByte(padded, n, escaping);
-  EXPECT_EQ(EscapedPlacesOf<16>(from, n, escaping), want) << what << ", 16 bytes at a time";
+  const std::vector<uint32_t> stops = RunStopsByteByByte(padded, n, escaping);
+  const std::vector<uint32_t> places = EscapedPlacesByteByByte(padded, n, escaping);
+  EXPECT_EQ(RunStopsOf<16>(from, n, escaping), stops) << what << ", 16 bytes at a time";
+  EXPECT_EQ(EscapedPlacesOf<16>(from, n, escaping), places) << what << ", 16 bytes at a time";
 #if defined(__x86_64__)
   if (VectorWidth() == 32) {
-    EXPECT_EQ(EscapedPlacesOf32(from, n, escaping), want) << what << ", 32 bytes at a time";
+    EXPECT_EQ(RunStopsOf32(from, n, escaping), stops) << what << ", 32 bytes at a time";
+    EXPECT_EQ(EscapedPlacesOf32(from, n, escaping), places) << what << ", 32 bytes at a time";
   }
 #endif
 }
@@ -311,25 +299,20 @@ void ExpectEscapedPlaces(const std::string& bytes, uint32_t n, Escaping escaping
 // behind a CR, in runs of lengths around the edges of the vectors and the
 // groups; and runs of random bytes of every value, dense with CRs and LFs.
 TEST(EscapeTest, FindsTheStopsOfARunAndThePlacesToEscapeAsByteByByte) {
-  const auto expect = [](const std::string& bytes, uint32_t n, Escaping escaping,
-                         const std::string& what) {
-    ExpectRunStops(bytes, n, escaping, what);
-    ExpectEscapedPlaces(bytes, n, escaping, what);
-  };
   const uint32_t kLengths[] = {1, 15, 16, 17, 31, 32, 33, 63, 64, 65, 127, 128, 129, 200};
   for (const Escaping escaping : {kEscapePascal, kEscapePpl}) {
     for (const uint32_t n : kLengths) {
-      expect(std::string(n, 'x'), n, escaping, "plain");
+      ExpectStopsAndPlaces(std::string(n, 'x'), n, escaping, "plain");
       for (uint32_t at = 0; at < n && at < 130; at++) {
         for (int value = 0; value < 256; value++) {
           std::string bytes(n, 'x');
           bytes[at] = static_cast<char>(value);
           const std::string what = "byte " + std::to_string(value) + " at " + std::to_string(at) +
                                    " of " + std::to_string(n);
-          expect(bytes, n, escaping, what);
+          ExpectStopsAndPlaces(bytes, n, escaping, what);
           if (at > 0) {
             bytes[at - 1] = '\r';
-            expect(bytes, n, escaping, what + " behind a CR");
+            ExpectStopsAndPlaces(bytes, n, escaping, what + " behind a CR");
           }
           if (::testing::Test::HasFailure()) return;
         }
@@ -349,7 +332,7 @@ TEST(EscapeTest, FindsTheStopsOfARunAndThePlacesToEscapeAsByteByByte) {
       bytes += round % 2 ? kDense[next() % 8] : static_cast<char>(next() % 256);
     }
     for (const Escaping escaping : {kEscapePascal, kEscapePpl}) {
-      expect(bytes, n, escaping, "round " + std::to_string(round));
+      ExpectStopsAndPlaces(bytes, n, escaping, "round " + std::to_string(round));
     }
     if (::testing::Test::HasFailure()) return;
   }
