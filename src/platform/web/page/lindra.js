@@ -368,6 +368,7 @@
       this.stale = false;
       this.pending = null;
       this.wakeKey = null;
+      this.showQueued = false;  // a drawing of the screen waits for the next task
       this.stderr = [];
       this.onStderr = () => {};
       this.finished = [];  // the outputs completed, by id
@@ -476,12 +477,14 @@
     // The program asks for its screen to be shown after each change (the
     // spinner's every turn): the browser paints only between tasks, so the
     // cells are drawn once, in the next task, however many came before it.
+    // A run that has ended by then was drawn at its end, or was abandoned
+    // for another, whose screen is the page's now.
     showSoon() {
       if (this.showQueued) return;
       this.showQueued = true;
       nextTask(() => {
         this.showQueued = false;
-        this.show();
+        if (!this.ended) this.show();
       });
     }
 
